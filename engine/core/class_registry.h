@@ -1,0 +1,158 @@
+// Class descriptors and the class registry: each engine class can be found by
+// name with its base, its fields (name, type tag, accessor) and its methods.
+// Shader uniform binding and the script binding read classes through this.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+// What a field holds. Math types add their own tags through FieldTypeOf.
+enum class FieldType {
+  Int,
+  Float,
+  Double,
+  String,
+  Object,  // Ref<T> to an engine object
+  Pointer, // opaque pointer (host data)
+  Vec2,
+  Vec3,
+  Vec4,
+  Quat,
+  Mat3,
+  Mat4,
+  Plane,
+  Line,
+  AABB,
+  IntArray,    // std::vector<int>
+  FloatArray,  // std::vector<float>
+  ObjectArray, // std::vector<Ref<T>>
+};
+
+const char* FieldTypeName(FieldType t);
+
+// Maps a C++ member type to its tag. Specialised next to each value type.
+template <class T, class = void>
+struct FieldTypeOf;
+template <> struct FieldTypeOf<int> { static constexpr FieldType value = FieldType::Int; };
+template <> struct FieldTypeOf<float> { static constexpr FieldType value = FieldType::Float; };
+template <> struct FieldTypeOf<double> { static constexpr FieldType value = FieldType::Double; };
+template <> struct FieldTypeOf<std::string> { static constexpr FieldType value = FieldType::String; };
+template <> struct FieldTypeOf<void*> { static constexpr FieldType value = FieldType::Pointer; };
+template <class T> struct FieldTypeOf<Ref<T>> { static constexpr FieldType value = FieldType::Object; };
+template <> struct FieldTypeOf<std::vector<int>> { static constexpr FieldType value = FieldType::IntArray; };
+template <> struct FieldTypeOf<std::vector<float>> { static constexpr FieldType value = FieldType::FloatArray; };
+template <class T> struct FieldTypeOf<std::vector<Ref<T>>> { static constexpr FieldType value = FieldType::ObjectArray; };
+
+struct FieldInfo {
+  std::string name;
+  FieldType type;
+  // The class of the objects an Object or ObjectArray field holds (looked up
+  // on use, so a class may hold fields of its own kind).
+  const ClassInfo& (*objectClassOf)() = nullptr;
+  const ClassInfo* ObjectClass() const { return objectClassOf ? &objectClassOf() : nullptr; }
+  // Address of the field inside an object of the owning class.
+  void* (*address)(Object* self) = nullptr;
+
+  template <class T>
+  T& Get(Object* self) const { return *static_cast<T*>(address(self)); }
+};
+
+// The argument and result channel of a reflected method call; the caller
+// (the script binding) implements it.
+class MethodCall {
+ public:
+  virtual ~MethodCall() = default;
+  virtual int ArgCount() const = 0;
+  virtual double NumberArg(int i) const = 0;
+  virtual std::string StringArg(int i) const = 0;
+  virtual Object* ObjectArg(int i) const = 0;
+  virtual void ReturnNumber(double v) = 0;
+  virtual void ReturnString(const std::string& v) = 0;
+  virtual void ReturnObject(Object* o) = 0;
+};
+
+struct MethodInfo {
+  std::string name;
+  void (*invoke)(Object* self, MethodCall& call) = nullptr;
+};
+
+struct ClassInfo {
+  std::string name;
+  const ClassInfo* base = nullptr;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+  // Makes a new instance, or null for abstract classes.
+  Object* (*create)() = nullptr;
+
+  // Searches this class, then its bases.
+  const FieldInfo* FindField(std::string_view n) const;
+  const MethodInfo* FindMethod(std::string_view n) const;
+  bool DerivesFrom(const ClassInfo& other) const noexcept;
+};
+
+// Builds a descriptor for class C (used inside C::StaticClass()).
+template <class C>
+class ClassBuilder {
+ public:
+  ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  template <auto Member>
+  ClassBuilder& Field(std::string name) {
+    using M = std::remove_cvref_t<decltype(std::declval<C&>().*Member)>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = FieldTypeOf<M>::value;
+    f.objectClassOf = ObjectClassOf<M>::Get;
+    f.address = [](Object* self) -> void* { return &(static_cast<C*>(self)->*Member); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  ClassBuilder& Method(std::string name, void (*invoke)(Object*, MethodCall&)) {
+    info_.methods.push_back({std::move(name), invoke});
+    return *this;
+  }
+
+ private:
+  template <class M> struct ObjectClassOf { static constexpr const ClassInfo& (*Get)() = nullptr; };
+  template <class T> struct ObjectClassOf<Ref<T>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
+  template <class T> struct ObjectClassOf<std::vector<Ref<T>>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
+  ClassInfo& info_;
+};
+
+// Makes the descriptor of C once: `describe` fills fields and methods.
+template <class C, class Base, class Describe>
+const ClassInfo& DescribeClass(const char* name, Describe describe) {
+  static const ClassInfo* info = [&] {
+    auto* ci = new ClassInfo;  // lives for the whole process
+    ci->name = name;
+    ci->base = &Base::StaticClass();
+    if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
+      ci->create = []() -> Object* { return new C; };
+    ClassBuilder<C> b(*ci);
+    describe(b);
+    return ci;
+  }();
+  return *info;
+}
+
+// Declares a class's descriptor inside its body.
+#define ENGINE_CLASS(Name)                                              \
+ public:                                                                \
+  static const ::engine::ClassInfo& StaticClass();                      \
+  const ::engine::ClassInfo& Class() const override { return StaticClass(); }
+
+// The class registry: an ordered list of descriptors, found by name.
+namespace class_registry {
+void Register(const ClassInfo& info);  // a second registration is ignored
+const ClassInfo* Find(std::string_view name);  // exact name
+const std::vector<const ClassInfo*>& All();
+}  // namespace class_registry
+
+}  // namespace engine

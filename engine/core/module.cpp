@@ -1,0 +1,35 @@
+#include "engine/core/module.h"
+
+#include "engine/core/entity_data.h"
+#include "engine/core/globals.h"
+#include "engine/core/log.h"
+#include "engine/core/pinned.h"
+#include "engine/core/startup.h"
+#include "engine/core/stream.h"
+
+namespace engine {
+
+const ClassInfo& TEntityData::StaticClass() {
+  return DescribeClass<TEntityData, Object>("TEntityData", [](auto& c) { c.template Field<&TEntityData::data>("data"); });
+}
+
+namespace core {
+
+void InitModule() {
+  if (!startup::Once("core")) return;
+  class_registry::Register(Object::StaticClass());
+  class_registry::Register(Stream::StaticClass());
+  class_registry::Register(MemoryStream::StaticClass());
+  class_registry::Register(FileStream::StaticClass());
+  class_registry::Register(TGlobalVar::StaticClass());
+  class_registry::Register(TEntityData::StaticClass());
+
+  startup::AddShutdownStep(20, [] {
+    log::Print("Terminate function");
+    log::SetMode(0);
+  });
+  startup::AddShutdownStep(60, [] { pinned::Clear(); });
+}
+
+}  // namespace core
+}  // namespace engine

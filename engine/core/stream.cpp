@@ -1,0 +1,239 @@
+#include "engine/core/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "engine/core/embedded.h"
+#include "engine/core/error.h"
+
+namespace engine {
+
+const ClassInfo& Stream::StaticClass() {
+  return DescribeClass<Stream, Object>("TStream", [](auto&) {});
+}
+const ClassInfo& MemoryStream::StaticClass() {
+  return DescribeClass<MemoryStream, Stream>("TMemoryStream", [](auto&) {});
+}
+const ClassInfo& FileStream::StaticClass() {
+  return DescribeClass<FileStream, Stream>("TFileStream", [](auto&) {});
+}
+
+// ---- Stream ----
+
+std::size_t Stream::ReadSome(void*, std::size_t) { throw StreamError("Stream is not readable"); }
+void Stream::WriteBytes(const void*, std::size_t) { throw StreamError("Stream is not writable"); }
+void Stream::Seek(std::int64_t) { throw StreamError("Stream cannot seek"); }
+
+void Stream::Read(void* buffer, std::size_t n) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < n) {
+    std::size_t r = ReadSome(out + got, n - got);
+    if (r == 0) throw StreamError("Unexpected end of stream");
+    got += r;
+  }
+}
+
+std::uint8_t Stream::ReadByte() {
+  std::uint8_t v;
+  Read(&v, 1);
+  return v;
+}
+std::uint16_t Stream::ReadShort() {
+  std::uint16_t v;
+  Read(&v, 2);
+  return v;
+}
+std::int32_t Stream::ReadInt() {
+  std::int32_t v;
+  Read(&v, 4);
+  return v;
+}
+float Stream::ReadFloat() {
+  float v;
+  Read(&v, 4);
+  return v;
+}
+double Stream::ReadDouble() {
+  double v;
+  Read(&v, 8);
+  return v;
+}
+
+std::string Stream::ReadString(std::size_t n) {
+  if (static_cast<std::int64_t>(n) > Remaining()) throw StreamError("Unexpected end of stream");
+  std::string s(n, '\0');
+  Read(s.data(), n);
+  return s;
+}
+
+std::string Stream::ReadLine() {
+  std::string line;
+  char c;
+  while (ReadSome(&c, 1) == 1) {
+    if (c == '\n') break;
+    line.push_back(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::vector<std::uint8_t> Stream::ReadAll() {
+  std::vector<std::uint8_t> out;
+  const std::int64_t left = Remaining();
+  if (left > 0) out.reserve(static_cast<std::size_t>(left));
+  std::uint8_t chunk[65536];
+  for (;;) {
+    std::size_t r = ReadSome(chunk, sizeof chunk);
+    if (r == 0) break;
+    out.insert(out.end(), chunk, chunk + r);
+  }
+  return out;
+}
+
+std::int32_t Stream::ReadCount(std::size_t elementSize) {
+  const std::int32_t n = ReadInt();
+  if (n < 0) throw StreamError("Negative count in stream");
+  if (elementSize && static_cast<std::uint64_t>(n) * elementSize > static_cast<std::uint64_t>(std::max<std::int64_t>(Remaining(), 0)))
+    throw StreamError("Count exceeds the stream's remaining bytes");
+  return n;
+}
+
+void Stream::WriteLine(std::string_view s) {
+  WriteBytes(s.data(), s.size());
+  WriteBytes("\r\n", 2);
+}
+
+// ---- MemoryStream ----
+
+MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes) : owned_(std::move(bytes)) {}
+
+MemoryStream::MemoryStream(std::span<const std::byte> borrowed) : borrowed_view_(borrowed), borrowed_(true) {}
+
+std::span<const std::uint8_t> MemoryStream::View() const {
+  if (borrowed_)
+    return {reinterpret_cast<const std::uint8_t*>(borrowed_view_.data()), borrowed_view_.size()};
+  return owned_;
+}
+
+std::size_t MemoryStream::ReadSome(void* buffer, std::size_t n) {
+  auto v = View();
+  std::size_t r = pos_ < v.size() ? std::min(n, v.size() - pos_) : 0;
+  if (r) std::memcpy(buffer, v.data() + pos_, r);
+  pos_ += r;
+  return r;
+}
+
+void MemoryStream::WriteBytes(const void* data, std::size_t n) {
+  if (borrowed_) throw StreamError("Stream is not writable");
+  if (pos_ + n > owned_.size()) owned_.resize(pos_ + n);
+  if (n) std::memcpy(owned_.data() + pos_, data, n);
+  pos_ += n;
+}
+
+void MemoryStream::Seek(std::int64_t pos) {
+  pos_ = static_cast<std::size_t>(std::clamp<std::int64_t>(pos, 0, Size()));
+}
+
+// ---- FileStream ----
+
+FileStream::~FileStream() { Close(); }
+
+Ref<FileStream> FileStream::Open(const std::string& path, bool read, bool write) {
+  const char* mode = write ? (read ? "r+b" : "wb") : "rb";
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (!f) return nullptr;
+  auto s = New<FileStream>();
+  s->file_ = f;
+  s->path_ = path;
+  s->read_ = read;
+  s->write_ = write;
+  return s;
+}
+
+std::size_t FileStream::ReadSome(void* buffer, std::size_t n) {
+  if (!file_ || !read_) throw StreamError("Stream is not readable");
+  return std::fread(buffer, 1, n, file_);
+}
+
+void FileStream::WriteBytes(const void* data, std::size_t n) {
+  if (!file_ || !write_) throw StreamError("Stream is not writable");
+  if (std::fwrite(data, 1, n, file_) != n) throw StreamError("Failed to write to \"" + path_ + "\"");
+}
+
+std::int64_t FileStream::Size() const {
+  if (!file_) return 0;
+  long here = std::ftell(file_);
+  std::fseek(file_, 0, SEEK_END);
+  long end = std::ftell(file_);
+  std::fseek(file_, here, SEEK_SET);
+  return end;
+}
+
+std::int64_t FileStream::Pos() const { return file_ ? std::ftell(file_) : 0; }
+
+void FileStream::Seek(std::int64_t pos) {
+  if (file_) std::fseek(file_, static_cast<long>(std::max<std::int64_t>(pos, 0)), SEEK_SET);
+}
+
+void FileStream::Flush() {
+  if (file_) std::fflush(file_);
+}
+
+void FileStream::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// ---- opening by path ----
+
+namespace streams {
+namespace {
+
+struct Registry {
+  std::map<std::string, OpenFn> protocols;
+  FileOpenFn fileOpener = nullptr;
+};
+Registry& R() {
+  static auto* r = new Registry;
+  return *r;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Ref<Stream> OpenIncbin(std::string_view path, bool write) {
+  if (write) return nullptr;
+  bool found = false;
+  auto bytes = embedded::Find(path.substr(path.find("::") + 2), &found);
+  if (!found) return nullptr;
+  return New<MemoryStream>(bytes);
+}
+
+Ref<Stream> Open(std::string_view path, bool write) {
+  auto sep = path.find("::");
+  if (sep != std::string_view::npos) {
+    std::string protocol = Lower(path.substr(0, sep));
+    if (protocol == "incbin") return OpenIncbin(path, write);
+    auto it = R().protocols.find(protocol);
+    if (it != R().protocols.end()) return it->second(path, write);
+  }
+  std::string file(path);
+  if (R().fileOpener) return R().fileOpener(file, write);
+  return FileStream::Open(file, !write, write);
+}
+
+}  // namespace
+
+Ref<Stream> OpenRead(std::string_view path) { return Open(path, false); }
+Ref<Stream> OpenWrite(std::string_view path) { return Open(path, true); }
+
+void RegisterProtocol(std::string_view protocol, OpenFn open) { R().protocols[Lower(protocol)] = open; }
+void SetFileOpener(FileOpenFn open) { R().fileOpener = open; }
+
+}  // namespace streams
+}  // namespace engine

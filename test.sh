@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test (under Xvfb).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+./deps/install.sh
+build_dir="${BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
+cmake --build "$build_dir" -j "$(nproc)"
+export LP_NUM_THREADS=2
+export ALSOFT_DRIVERS=null
+cd "$build_dir"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
