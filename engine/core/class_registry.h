@@ -56,11 +56,12 @@ struct FieldInfo {
   // on use, so a class may hold fields of its own kind).
   const ClassInfo& (*objectClassOf)() = nullptr;
   const ClassInfo* ObjectClass() const { return objectClassOf ? &objectClassOf() : nullptr; }
-  // Address of the field inside an object of the owning class.
-  void* (*address)(Object* self) = nullptr;
+  // Address of the field inside an instance of the owning class: `self` is
+  // the Object* of an engine object, or the address of a value-type instance.
+  void* (*address)(void* self) = nullptr;
 
   template <class T>
-  T& Get(Object* self) const { return *static_cast<T*>(address(self)); }
+  T& Get(void* self) const { return *static_cast<T*>(address(self)); }
 };
 
 // The argument and result channel of a reflected method call; the caller
@@ -79,7 +80,8 @@ class MethodCall {
 
 struct MethodInfo {
   std::string name;
-  void (*invoke)(Object* self, MethodCall& call) = nullptr;
+  // `self` as in FieldInfo::address.
+  void (*invoke)(void* self, MethodCall& call) = nullptr;
 };
 
 struct ClassInfo {
@@ -87,8 +89,12 @@ struct ClassInfo {
   const ClassInfo* base = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
-  // Makes a new instance, or null for abstract classes.
+  // Makes a new instance, or null for abstract classes and value types.
   Object* (*create)() = nullptr;
+  // Value types (vectors, matrices, ...) are plain C++ values, not Objects;
+  // `size` is their size in bytes.
+  bool isValue = false;
+  std::size_t size = 0;
 
   // Searches this class, then its bases.
   const FieldInfo* FindField(std::string_view n) const;
@@ -109,14 +115,22 @@ class ClassBuilder {
     f.name = std::move(name);
     f.type = FieldTypeOf<M>::value;
     f.objectClassOf = ObjectClassOf<M>::Get;
-    f.address = [](Object* self) -> void* { return &(static_cast<C*>(self)->*Member); };
+    f.address = [](void* self) -> void* { return &(Self(self)->*Member); };
     info_.fields.push_back(std::move(f));
     return *this;
   }
 
-  ClassBuilder& Method(std::string name, void (*invoke)(Object*, MethodCall&)) {
+  ClassBuilder& Method(std::string name, void (*invoke)(void*, MethodCall&)) {
     info_.methods.push_back({std::move(name), invoke});
     return *this;
+  }
+
+  // The instance behind a `self` pointer (see FieldInfo::address).
+  static C* Self(void* self) {
+    if constexpr (std::is_base_of_v<Object, C>)
+      return static_cast<C*>(static_cast<Object*>(self));
+    else
+      return static_cast<C*>(self);
   }
 
  private:
@@ -135,6 +149,21 @@ const ClassInfo& DescribeClass(const char* name, Describe describe) {
     ci->base = &Base::StaticClass();
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
       ci->create = []() -> Object* { return new C; };
+    ClassBuilder<C> b(*ci);
+    describe(b);
+    return ci;
+  }();
+  return *info;
+}
+
+// Makes the descriptor of a value type C once (no base, no Object).
+template <class C, class Describe>
+const ClassInfo& DescribeValueClass(const char* name, Describe describe) {
+  static const ClassInfo* info = [&] {
+    auto* ci = new ClassInfo;  // lives for the whole process
+    ci->name = name;
+    ci->isValue = true;
+    ci->size = sizeof(C);
     ClassBuilder<C> b(*ci);
     describe(b);
     return ci;

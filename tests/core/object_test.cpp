@@ -26,8 +26,8 @@ const ClassInfo& Probe::StaticClass() {
   return DescribeClass<Probe, Object>("Probe", [](auto& c) {
     c.template Field<&Probe::value>("value");
     c.template Field<&Probe::child>("child");
-    c.Method("Double", [](Object* self, MethodCall& call) {
-      call.ReturnNumber(static_cast<Probe*>(self)->value * 2);
+    c.Method("Double", [](void* self, MethodCall& call) {
+      call.ReturnNumber(ClassBuilder<Probe>::Self(self)->value * 2);
     });
   });
 }
