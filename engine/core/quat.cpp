@@ -1,0 +1,116 @@
+#include "engine/core/quat.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+float F(double v) { return static_cast<float>(v); }
+}  // namespace
+
+const ClassInfo& TQuat::StaticClass() {
+  return DescribeValueClass<TQuat>("TQuat", [](auto& c) {
+    c.template Field<&TQuat::x>("x");
+    c.template Field<&TQuat::y>("y");
+    c.template Field<&TQuat::z>("z");
+    c.template Field<&TQuat::w>("w");
+    c.Method("ToString", [](void* self, MethodCall& call) {
+      call.ReturnString(ClassBuilder<TQuat>::Self(self)->ToString());
+    });
+  });
+}
+
+TQuat EulerToQuat(double pitch, double yaw, double roll) {
+  const double a = -pitch / 2, b = yaw / 2, c = -roll / 2;
+  const double sx = SinDeg(a), cx = CosDeg(a);
+  const double sy = SinDeg(b), cy = CosDeg(b);
+  const double sz = SinDeg(c), cz = CosDeg(c);
+  return {F(cz * sx * cy - sz * cx * sy), F(cz * cx * sy + sz * sx * cy), F(sz * cx * cy + cz * sx * sy),
+          F(cz * cx * cy - sz * sx * sy)};
+}
+
+std::string TQuat::ToString() const {
+  return "Quat(" + FloatText(x) + "," + FloatText(y) + "," + FloatText(z) + "," + FloatText(w) + ")";
+}
+
+TQuat TQuat::Cross(const TQuat& q) const {
+  return {F(double(y) * q.z - double(z) * q.y), F(double(z) * q.x - double(x) * q.z),
+          F(double(x) * q.y - double(y) * q.x), w};
+}
+
+TVec3 TQuat::CalcAverageOmega(const TQuat& q, double dt) const {
+  // The rotation that follows this one to reach q, taken the shorter way.
+  const TQuat e0 = Inverse().Times(q);
+  double ex = e0.x, ey = e0.y, ez = e0.z, ew = e0.w;
+  if (ew < 0) ex = -ex, ey = -ey, ez = -ez, ew = -ew;
+  const double m = ex * ex + ey * ey + ez * ez + ew * ew;
+  if (!(m >= 1e-10)) return {};
+  const double s = std::sqrt(ex * ex + ey * ey + ez * ez);
+  if (!(s > 0)) return {};
+  const double angle = 2.0 * ATan2Deg(s, ew);  // the same as 2·acos(ew / √m), without rounding trouble
+  const double f = angle / dt / s;
+  return {F(ex * f), F(ey * f), F(ez * f)};
+}
+
+int TQuat::ToAngleAxis(float& angle, TVec3& axis) const {
+  const double half = std::acos(double(w));
+  angle = F(2.0 * half * 180.0 / kPi);
+  if (angle > 0) {
+    const double f = 1.0 / std::sin(half);
+    axis = {F(x * f), F(y * f), F(z * f)};
+  } else {
+    axis = {};
+  }
+  return 0;
+}
+
+float TQuat::Yaw() const {
+  const double qx = x, qy = y, qz = z, qw = w;
+  return F(ATan2Deg(2 * qy * qw - 2 * qz * qx, 1 - 2 * qy * qy - 2 * qx * qx));
+}
+
+float TQuat::Pitch() const {
+  const double qx = x, qy = y, qz = z, qw = w;
+  return F(-ASinDeg(2 * qz * qy + 2 * qx * qw));
+}
+
+float TQuat::Roll() const {
+  const double qx = x, qy = y, qz = z, qw = w;
+  return F(-ATan2Deg(2 * qz * qw - 2 * qy * qx, 1 - 2 * qz * qz - 2 * qx * qx));
+}
+
+TVec3 TQuat::ToEuler() const {
+  const double qx = x, qy = y, qz = z, qw = w;
+  double s = 2 * qz * qy + 2 * qx * qw;
+  s = s < -1 ? -1 : (s > 1 ? 1 : s);
+  return {F(-ASinDeg(s)), Yaw(), Roll()};
+}
+
+TQuat TQuat::Slerp(const TQuat& q, float t) const {
+  const float c = Dot(q);
+  const double ac = std::fabs(double(c));
+  double wa, wb;
+  if (ac >= 1) {
+    wa = 1.0 - t;
+    wb = t;
+  } else {
+    const double theta = std::acos(ac);
+    const double st = std::sin(theta);
+    wa = std::sin((1.0 - t) * theta) / st;
+    wb = std::sin(t * theta) / st;
+  }
+  if (c < 0) wb = -wb;
+  return {F(x * wa + q.x * wb), F(y * wa + q.y * wb), F(z * wa + q.z * wb), F(w * wa + q.w * wb)};
+}
+
+TQuat TQuat::Normalize() const {
+  const double f = 1.0 / std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+  return {F(x * f), F(y * f), F(z * f), F(w * f)};
+}
+
+TQuat TQuat::FromAngleAxis(float angle, const TVec3& axis) {
+  const double s = SinDeg(angle / 2.0), c = CosDeg(angle / 2.0);
+  return {F(axis.x * s), F(axis.y * s), F(axis.z * s), F(c)};
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// TSolid: a convex polyhedron of vertices, faces with outward planes, edges
+// and a bounding box. Cameras and lights keep one for their view volumes and
+// test boxes, points, segments and other solids against it.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/aabb.h"
+#include "engine/core/class_registry.h"
+#include "engine/core/face.h"
+#include "engine/core/solid_edge.h"
+#include "engine/core/vec3.h"
+
+namespace engine {
+
+class TSolid : public Object {
+  ENGINE_CLASS(TSolid)
+ public:
+  std::vector<TFace> face;            // in the order added
+  std::vector<TSolidEdge> solidedge;  // in the order found
+  std::vector<TVec3> vertex;          // in the order added
+  TAABB aabb;                         // box of the vertices (and, while built by AddVertex, the origin)
+
+  // Appends a vertex and grows the box to hold it; returns its index.
+  int AddVertex(float x, float y, float z);
+  void Translate(float x, float y, float z);
+  // Turns every vertex by the Euler angles (degrees).
+  void Rotate(float pitch, float yaw, float roll);
+  void Scale(float x, float y, float z);
+  // UpdateAABB, then every face's plane.
+  void Update();
+  // Moves a vertex and refits the box; with updateFaces non-zero also the
+  // faces that hold it. An index outside the vertex array raises an error.
+  void SetVertex(int index, float x, float y, float z, int updateFaces);
+  void UpdateFaces();
+  // The box of the vertices; all zero for a solid without vertices.
+  void UpdateAABB();
+  // Adds a face of at least three valid vertex indices and the edges it
+  // brings; returns the new face's index, or -1 (nothing changed) for fewer
+  // than three indices or an index outside the vertex array.
+  int AddFace(std::vector<int> indices);
+  // Index of the first edge joining a and b in either order, else -1.
+  int FindEdge(int a, int b) const;
+  // 1 when no face has the point more than tolerance in front of it.
+  int IntersectsPoint(const TVec3& p, float tolerance) const {
+    for (const TFace& f : face)
+      if (f.DistanceToPoint(p) > tolerance) return 0;
+    return 1;
+  }
+  // 1 when the segment p0–p1 touches the solid.
+  int IntersectsRay(const TVec3& p0, const TVec3& p1) const;
+  // 1 when all eight corners of the box are inside.
+  int ContainsAABB(const TAABB& box) const;
+  int IntersectsSolid(const TSolid& other) const;
+  int IntersectsAABB(const TAABB& box) const;
+  // Raises "Bad solid" when a face has the box centre strictly in front.
+  void Check() const;
+
+ private:
+  // True when the box lies clearly in front of some face, beyond every
+  // vertex of the solid: then none of the tests of IntersectsAABB can pass.
+  bool SeparatedByFace(const TAABB& box) const;
+};
+
+// A box centred on the origin: vertices 0 to 3 at y = -h/2, 4 to 7 at h/2.
+Ref<TSolid> SolidBox(float w, float h, float d);
+// A four-sided pyramid with apex (0, h/2, 0) and its base at y = -h/2.
+Ref<TSolid> SolidPyramid(float w, float h, float d);
+
+}  // namespace engine
