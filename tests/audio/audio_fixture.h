@@ -1,0 +1,60 @@
+// Shared pieces of the audio tests: sound files made in code, a clean audio
+// state per test, and a recording of what the library played through its
+// wave-file output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/audio/sound_sample.h"
+
+namespace audio_test {
+
+// A WAV file: 8- or 16-bit PCM, 1 or 2 channels; `bigEndian` makes a RIFX
+// file. Samples are interleaved, as signed values (8-bit ones are stored
+// with the unsigned offset).
+std::vector<std::uint8_t> MakeWav(int channels, int bits, int rate, const std::vector<int>& samples,
+                                  bool bigEndian = false);
+// A sine of `frames` frames (every channel the same) as interleaved samples.
+std::vector<int> Sine(int frames, int channels, double hz, int rate, int amplitude);
+// An Ogg Vorbis file of a sine.
+std::vector<std::uint8_t> MakeOgg(int channels, int rate, int frames);
+
+// Writes bytes to a file below the test's folder "fixtures/"; returns its path.
+std::string WriteFixture(const std::string& name, const std::vector<std::uint8_t>& bytes);
+// A sine WAV fixture (mono 16-bit, 22050 Hz) of the given length.
+std::string ToneFile(const std::string& name, int milliseconds);
+
+// Log lines written so far that contain `text`.
+int LogCount(const std::string& text);
+
+// Runs the library on its null output and starts every test from a stopped
+// audio module with nothing pending.
+class AudioTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Switches the library to its wave-file output for the rest of the test.
+// Finish() stops audio and returns what was written.
+class Recording {
+ public:
+  Recording();
+  ~Recording();
+  engine::audio::SoundSample Finish();
+
+ private:
+  std::string conf_, file_;
+};
+
+// Root mean square of one channel (0 or 1) of stereo 16-bit frames
+// [from, to).
+double Rms(const engine::audio::SoundSample& s, int channel, int from, int to);
+
+void SleepMs(int ms);
+
+}  // namespace audio_test
