@@ -1,6 +1,10 @@
 #include "engine/core/stream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -144,11 +148,21 @@ Ref<FileStream> FileStream::Open(const std::string& path, bool read, bool write)
   const char* mode = write ? (read ? "r+b" : "wb") : "rb";
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f) return nullptr;
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Folders, devices and pipes are no files to load from.
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
   auto s = New<FileStream>();
   s->file_ = f;
   s->path_ = path;
   s->read_ = read;
   s->write_ = write;
+  // A file opened only for reading keeps its size; asking again would cost
+  // a seek that throws away the read buffer.
+  if (!write) s->size_ = static_cast<std::int64_t>(st.st_size);
   return s;
 }
 
@@ -164,17 +178,21 @@ void FileStream::WriteBytes(const void* data, std::size_t n) {
 
 std::int64_t FileStream::Size() const {
   if (!file_) return 0;
-  long here = std::ftell(file_);
-  std::fseek(file_, 0, SEEK_END);
-  long end = std::ftell(file_);
-  std::fseek(file_, here, SEEK_SET);
+  if (size_ >= 0) return size_;
+  const off_t here = ::ftello(file_);
+  ::fseeko(file_, 0, SEEK_END);
+  const off_t end = ::ftello(file_);
+  ::fseeko(file_, here, SEEK_SET);
   return end;
 }
 
-std::int64_t FileStream::Pos() const { return file_ ? std::ftell(file_) : 0; }
+std::int64_t FileStream::Pos() const { return file_ ? static_cast<std::int64_t>(::ftello(file_)) : 0; }
 
 void FileStream::Seek(std::int64_t pos) {
-  if (file_) std::fseek(file_, static_cast<long>(std::max<std::int64_t>(pos, 0)), SEEK_SET);
+  if (!file_) return;
+  pos = std::max<std::int64_t>(pos, 0);
+  if (size_ >= 0) pos = std::min(pos, size_);
+  ::fseeko(file_, static_cast<off_t>(pos), SEEK_SET);
 }
 
 void FileStream::Flush() {

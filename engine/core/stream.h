@@ -94,7 +94,9 @@ class FileStream : public Stream {
  public:
   FileStream() = default;
   ~FileStream() override;
-  // Opens a file; null when it cannot be opened.
+  // Opens a file by its exact name (see streams::OpenRead for lookups that
+  // ignore case): for writing it is created or truncated. Only regular files
+  // open. Null when it cannot be opened, with errno telling why.
   static Ref<FileStream> Open(const std::string& path, bool read, bool write);
 
   std::size_t ReadSome(void* buffer, std::size_t n) override;
@@ -112,12 +114,14 @@ class FileStream : public Stream {
   std::FILE* file_ = nullptr;
   std::string path_;
   bool read_ = false, write_ = false;
+  std::int64_t size_ = -1;  // fixed size of a file opened only for reading
 };
 
 namespace streams {
 
 // Opens a stream for a path: "incbin::" names and any protocol registered
-// with RegisterProtocol, else a plain file path. Null when it cannot open.
+// with RegisterProtocol (the core module registers "abstract" and "zip"),
+// else a plain file path through the file opener. Null when it cannot open.
 Ref<Stream> OpenRead(std::string_view path);
 Ref<Stream> OpenWrite(std::string_view path);
 
