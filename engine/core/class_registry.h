@@ -3,11 +3,14 @@
 // Shader uniform binding and the script binding read classes through this.
 #pragma once
 
+#include <concepts>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/error.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -52,20 +55,37 @@ template <class T> struct FieldTypeOf<std::vector<Ref<T>>> { static constexpr Fi
 struct FieldInfo {
   std::string name;
   FieldType type;
-  // The class of the objects an Object or ObjectArray field holds (looked up
-  // on use, so a class may hold fields of its own kind).
+  // The class of the objects an Object or ObjectArray field holds, or the
+  // value class of a value-type field (looked up on use, so a class may hold
+  // fields of its own kind).
   const ClassInfo& (*objectClassOf)() = nullptr;
   const ClassInfo* ObjectClass() const { return objectClassOf ? &objectClassOf() : nullptr; }
   // Address of the field inside an instance of the owning class: `self` is
   // the Object* of an engine object, or the address of a value-type instance.
   void* (*address)(void* self) = nullptr;
+  // Object fields: the held object, and storing one (the caller has checked
+  // its class; the field takes a reference and releases the old one).
+  Object* (*getObject)(void* self) = nullptr;
+  void (*setObject)(void* self, Object* value) = nullptr;
+  // ObjectArray fields: the elements, and replacing them all (likewise).
+  std::vector<Object*> (*getObjects)(void* self) = nullptr;
+  void (*setObjects)(void* self, const std::vector<Object*>& values) = nullptr;
 
   template <class T>
   T& Get(void* self) const { return *static_cast<T*>(address(self)); }
 };
 
+// A wrong argument of a reflected call: nil where an object is needed, an
+// object or value of another class. The fault is the caller's; the script
+// binding reports it as a script error.
+class ArgumentError : public EngineError {
+ public:
+  using EngineError::EngineError;
+};
+
 // The argument and result channel of a reflected method call; the caller
-// (the script binding) implements it.
+// (the script binding) implements it. Arguments count from 0 after the
+// receiver; a missing one reads as 0, "" or null.
 class MethodCall {
  public:
   virtual ~MethodCall() = default;
@@ -76,6 +96,33 @@ class MethodCall {
   virtual void ReturnNumber(double v) = 0;
   virtual void ReturnString(const std::string& v) = 0;
   virtual void ReturnObject(Object* o) = 0;
+  // Value types (vectors, matrices, ...): the address of argument i's value
+  // when it holds one of class `cls`, null when it is missing or nil; and a
+  // result copied from `value`. Callers without values raise ArgumentError.
+  virtual void* ValueArg(int i, const ClassInfo& cls) const;
+  virtual void ReturnValue(const ClassInfo& cls, const void* value);
+
+  // Argument i as an object of class T; ArgumentError when it is missing,
+  // nil or of another class.
+  template <class T>
+  T& ObjectArgOf(int i) const {
+    Object* o = ObjectArg(i);
+    CheckObjectArg(i, o, T::StaticClass());
+    return static_cast<T&>(*o);
+  }
+  // Argument i as a value of type T; ArgumentError when it is missing or nil.
+  template <class T>
+  T& ValueArgOf(int i) const {
+    void* v = ValueArg(i, T::StaticClass());
+    if (!v) MissingValueArg(i, T::StaticClass());
+    return *static_cast<T*>(v);
+  }
+  template <class T>
+  void ReturnValueOf(const T& v) { ReturnValue(T::StaticClass(), &v); }
+
+ private:
+  static void CheckObjectArg(int i, const Object* o, const ClassInfo& cls);
+  [[noreturn]] static void MissingValueArg(int i, const ClassInfo& cls);
 };
 
 struct MethodInfo {
@@ -95,6 +142,15 @@ struct ClassInfo {
   // `size` is their size in bytes.
   bool isValue = false;
   std::size_t size = 0;
+  // Value types: make a default value in place, copy one over another, end one.
+  void (*construct)(void* where) = nullptr;
+  void (*copy)(void* to, const void* from) = nullptr;
+  void (*destroy)(void* where) = nullptr;
+  // The text form and the order of instances, for classes that define
+  // ToString() and Compare(other); `self` as in FieldInfo::address, `other`
+  // of this class or one derived from it. Null when the class has none.
+  std::string (*toString)(const void* self) = nullptr;
+  int (*compare)(const void* self, const void* other) = nullptr;
 
   // Searches this class, then its bases.
   const FieldInfo* FindField(std::string_view n) const;
@@ -116,6 +172,25 @@ class ClassBuilder {
     f.type = FieldTypeOf<M>::value;
     f.objectClassOf = ObjectClassOf<M>::Get;
     f.address = [](void* self) -> void* { return &(Self(self)->*Member); };
+    if constexpr (IsRef<M>::value) {
+      using T = typename IsRef<M>::Target;
+      f.getObject = [](void* self) -> Object* { return (Self(self)->*Member).get(); };
+      f.setObject = [](void* self, Object* v) { Self(self)->*Member = Ref<T>(static_cast<T*>(v)); };
+    }
+    if constexpr (IsRefVector<M>::value) {
+      using T = typename IsRefVector<M>::Target;
+      f.getObjects = [](void* self) {
+        std::vector<Object*> out;
+        for (const Ref<T>& r : Self(self)->*Member) out.push_back(r.get());
+        return out;
+      };
+      f.setObjects = [](void* self, const std::vector<Object*>& values) {
+        std::vector<Ref<T>> next;
+        next.reserve(values.size());
+        for (Object* v : values) next.emplace_back(static_cast<T*>(v));
+        (Self(self)->*Member).swap(next);
+      };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -132,11 +207,27 @@ class ClassBuilder {
     else
       return static_cast<C*>(self);
   }
+  static const C* Self(const void* self) { return Self(const_cast<void*>(self)); }
+
+  // Fills the hooks every class may have: ToString() and Compare(other).
+  static void DescribeCommon(ClassInfo& ci) {
+    if constexpr (requires(const C& c) { { c.ToString() } -> std::convertible_to<std::string>; })
+      ci.toString = [](const void* self) -> std::string { return Self(self)->ToString(); };
+    if constexpr (requires(const C& c) { { c.Compare(c) } -> std::convertible_to<int>; })
+      ci.compare = [](const void* a, const void* b) -> int { return Self(a)->Compare(*Self(b)); };
+  }
 
  private:
   template <class M> struct ObjectClassOf { static constexpr const ClassInfo& (*Get)() = nullptr; };
   template <class T> struct ObjectClassOf<Ref<T>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
   template <class T> struct ObjectClassOf<std::vector<Ref<T>>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
+  template <class M>
+    requires(!std::is_base_of_v<Object, M> && requires { M::StaticClass(); })
+  struct ObjectClassOf<M> { static constexpr const ClassInfo& (*Get)() = &M::StaticClass; };
+  template <class M> struct IsRef : std::false_type {};
+  template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+  template <class M> struct IsRefVector : std::false_type {};
+  template <class T> struct IsRefVector<std::vector<Ref<T>>> : std::true_type { using Target = T; };
   ClassInfo& info_;
 };
 
@@ -149,6 +240,7 @@ const ClassInfo& DescribeClass(const char* name, Describe describe) {
     ci->base = &Base::StaticClass();
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
       ci->create = []() -> Object* { return new C; };
+    ClassBuilder<C>::DescribeCommon(*ci);
     ClassBuilder<C> b(*ci);
     describe(b);
     return ci;
@@ -164,6 +256,10 @@ const ClassInfo& DescribeValueClass(const char* name, Describe describe) {
     ci->name = name;
     ci->isValue = true;
     ci->size = sizeof(C);
+    ci->construct = [](void* where) { new (where) C(); };
+    ci->copy = [](void* to, const void* from) { *static_cast<C*>(to) = *static_cast<const C*>(from); };
+    ci->destroy = [](void* where) { static_cast<C*>(where)->~C(); };
+    ClassBuilder<C>::DescribeCommon(*ci);
     ClassBuilder<C> b(*ci);
     describe(b);
     return ci;

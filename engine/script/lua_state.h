@@ -1,0 +1,113 @@
+// TLuaState: the engine's Lua state. One LuaJIT state with every standard
+// library and the object binding, running script files and source strings,
+// running a script once per resolved path, reading and writing globals, and
+// the engine-to-script call convention:
+//
+//   int size = state->StackSize();
+//   if (state->SetFunction("Hook")) {        // or push a function otherwise
+//     state->PushObject(world);              // the arguments
+//     if (state->Invoke(1, 0)) { ... }       // 0: the script failed (logged)
+//   }
+//   state->SetStackSize(size);               // on every way out
+//
+// Failed script calls record a TLuaError (LastLuaError) and print "Lua
+// error: " and the error text as a log line; the caller carries on. An engine
+// error raised by engine code that a script called ends the process after
+// the script traceback.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/class_registry.h"
+#include "engine/script/lua_error.h"
+
+struct lua_State;
+
+namespace engine::script {
+
+class TLuaState : public Object {
+  ENGINE_CLASS(TLuaState)
+ public:
+  // Opens a new state with all standard libraries and sets up the binding.
+  TLuaState();
+  ~TLuaState() override;  // closes the state
+
+  lua_State* L = nullptr;
+  std::map<std::string, std::string> executedfiles;  // resolved paths Require has run
+  std::map<std::string, std::string> runscripts;     // kept for scripts; never filled
+
+  // Runs a script once per resolved path: 1 when it ran now without error
+  // or had run before, 0 otherwise.
+  int Require(const std::string& name);
+  // The readable ".lua" (else ".luac") file for a name, lower case, found
+  // through the abstract path table; "" when none opens.
+  std::string DeterminePath(const std::string& name);
+  int CollectGarbage();
+  int Pop(int count);               // pops count values (at most all of them)
+  int StackSize();
+  int SetStackSize(int size);       // pops down to size; never pushes
+  int ClearStack();
+  // Pushes the global of that name and returns 1 when it is a function;
+  // otherwise leaves the stack as it was and returns 0.
+  int SetFunction(const std::string& name);
+  int SetInt(const std::string& name, int value);
+  int SetFloat(const std::string& name, float value);
+  int SetString(const std::string& name, const std::string& value);
+  int SetObject(const std::string& name, Object* value);
+  int GetInt(const std::string& name);
+  float GetFloat(const std::string& name);
+  std::string GetString(const std::string& name);
+  // Raises ScriptError when the global holds something that is no object.
+  Ref<Object> GetObject(const std::string& name);
+  int PushInt(int value);
+  int PushFloat(double value);
+  int PushString(const std::string& value);
+  int PushObject(Object* value);  // nil for null
+  int PopInt();                   // a number on top: popped; else 0, nothing popped
+  float PopFloat();
+  std::string PopString();        // a string or number on top: popped; else ""
+  // Pops one value; raises ScriptError (after the pop) when it is no object.
+  Ref<Object> PopObject();
+  int DoString(const std::string& source);
+  // An engine error inside a script call: the traceback and the end.
+  [[noreturn]] void HandleException(const std::string& what);
+  int DoFile(const std::string& path, int nargs);
+  // Compiles a file and leaves the chunk on the stack; the flag is ignored.
+  int LoadFile(const std::string& path, int flag);
+  int Invoke(int nargs, int nresults);
+  // Records and prints the error at the top of the stack (left there).
+  int HandleError();
+
+  // The text after the first "::" (all of it when there is none).
+  static std::string StripProtocol(const std::string& path);
+  // The lower-cased text before the first "::" ("" when there is none).
+  static std::string ExtractProtocol(const std::string& path);
+
+ private:
+  // Reads a whole file (path as given) into memory; false when it cannot.
+  bool ReadScript(const std::string& path, std::string& source);
+  void NoteCannotOpen(const std::string& what);
+};
+
+// The engine's one state, null until created.
+TLuaState* EngineLuaState();
+// The last recorded script error, or null.
+TLuaError* LastLuaError();
+void SetLastLuaError(Ref<TLuaError> e);
+
+// Replaces the engine's state with a new one (the old one closes when its
+// last reference goes); with runStartScripts the application folder's
+// "Scripts/start" folder runs on it.
+TLuaState* CreateLuaState(int runStartScripts);
+// Runs every ".lua" file of a folder, in name order, on a state. A failing
+// script is reported (a log line with its full text) and the next one runs.
+void RunScriptFolder(TLuaState& state, const std::string& folder);
+// Require (once) or DoFile on the engine's state; 0 when there is none.
+int RunScript(const std::string& path, int once);
+
+// A message box of the original: a log line and a line on stderr; nothing
+// waits for a person.
+void Notify(const std::string& text, bool serious);
+
+}  // namespace engine::script
