@@ -1,0 +1,321 @@
+// TEntity: the base of everything that stands in a scene. It carries a local
+// transform (position, rotation, quaternion, scale) and the global matrix
+// built from it and the parent's, a place in the tree of parents and
+// children, membership of one world, one group and the scene octree, three
+// boxes, keys, host callbacks, targets, appearance and the fields that the
+// animation and networking subsystems keep on every entity.
+//
+// A new entity joins the world that is current when it is made. The world
+// owns it through its entity list, a parent its children through `kids`.
+// Kinds derive from it and answer their own class id (GetClass).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/aabb.h"
+#include "engine/core/mat4.h"
+#include "engine/core/quat.h"
+#include "engine/core/vec3.h"
+#include "engine/core/vec4.h"
+#include "engine/scene/list.h"
+
+struct NewtonBody;
+
+namespace engine {
+
+class TWorld;
+class TGroup;
+class TOctreeNode;
+class TQuery;
+
+// Class ids answered by GetClass, one bit per kind.
+enum EntityClass : int {
+  kClassEntity = 0,
+  kClassMesh = 0x1,
+  kClassEmitter = 0x2,
+  kClassModel = 0x4,
+  kClassBody = 0x8,
+  kClassTerrain = 0x10,
+  kClassBone = 0x40,
+  kClassCamera = 0x80,
+  kClassCorona = 0x100,
+  kClassSpotLight = 0x200,
+  kClassListener = 0x400,
+  kClassPivot = 0x800,
+  kClassPointLight = 0x2000,
+  kClassDirectionalLight = 0x4000,
+  kClassController = 0x10000,
+};
+
+// Host callback ids of SetCallback.
+enum EntityCallbackId : int {
+  kCallbackFree = 1,
+  kCallbackUpdateMatrix = 2,
+  kCallbackCollision = 3,
+  kCallbackUpdate = 8,
+  kCallbackMessageReceive = 9,
+  kCallbackUpdatePhysics = 10,
+  kCallbackDraw = 11,
+  kCallbackDrawEach = 12,
+};
+
+class TEntity : public Object {
+  ENGINE_CLASS(TEntity)
+ public:
+  // A host function address as the host handed it in; 0 for none.
+  using HostCallback = void*;
+  // The per-contact veto of contact processing: (material, entity, other,
+  // position, normal) -> 0 removes the contact.
+  using ContactHook = int (*)(const void* material, TEntity* entity, TEntity* other, const TVec3& position,
+                              const TVec3& normal);
+  // Called once when the entity is freed (set by the networking subsystem).
+  using NetworkFreeHook = int (*)(TEntity* entity);
+
+  // Joins the current world; "No world is current" without one.
+  TEntity();
+  ~TEntity() override;
+
+  // Fields, in declaration order (see the class documentation of each).
+  float hierarchalhidestate = 0;
+  float collisiontype = 0;
+  float usegravity = 1;
+  float mass = 0;
+  LinkRef link;  // in world->entities
+  Ref<TWorld> world;
+  TVec3 position;
+  TVec3 rotation;  // local Euler angles in degrees, kept in step with quaternion
+  TQuat quaternion;
+  TVec3 scale{1, 1, 1};
+  TMat4 mat = TMat4::Identity();  // global matrix
+  std::map<std::string, std::string> keys;
+  Ref<TList> kids;
+  Ref<TEntity> parent;
+  LinkRef parentLink;  // in parent->kids
+  int order = 0;
+  LinkRef emitsoundlistlink;
+  int _hidden = 0;
+  TAABB localaabb;        // meaningful only while haslocalaabb is 1
+  int haslocalaabb = 0;   // kinds with geometry set it with their local box
+  TAABB aabb;
+  TAABB recursiveaabb;
+  int recursiveaabbinvalidated = 1;
+  TVec4 color{1, 1, 1, 1};
+  TVec4 specular{1, 1, 1, 1};
+  TVec4 ambient{0, 0, 0, 0};
+  float shadowdistance = 0;
+  Ref<Object> material;  // the painted TMaterial, shared
+  float viewDistance1 = 0;
+  float viewDistance2 = 0;
+  int viewdistance = 1;
+  int castshadows = 1;
+  NewtonBody* newtonBody = nullptr;
+  int useSceneGraph = 0;
+  LinkRef nodeupdatelink;
+  int valid = 1;
+  Ref<TList> sources;  // TSource voices, made on the first sound
+  int sceneGraphID = 0;
+  int cullaabb = 0;
+  int fastAABBTForm = 1;
+  Ref<TEntity> model;  // the TModel whose tree holds this entity
+  int rendercallbackticks = -64534;
+  int localOrientationChanged = 1;
+  int autogroup = 1;
+  LinkRef autogrouplink;
+  LinkRef updatelink;         // in world->updateentities
+  LinkRef updatephysicslink;  // in world->updatephysicsentities
+  int queriesenabled = 0;
+  int countrenderableentities = 0;
+  int ispickable = 0;
+  std::unique_ptr<std::map<std::string, Ref<Object>>> objects;  // made on first use
+  int groupindex = -1;
+  std::vector<Ref<TEntity>> target;  // 16 slots once made
+  std::vector<LinkRef> targetlink;   // 16 slots once made
+  Ref<TList> targetingentities;      // made on first use
+  LinkRef grouplink;
+  Ref<TGroup> group;
+  Ref<Object> userdata;  // a TEntityData from the host, or any object from a script
+  Ref<Object> userdata1;
+  Ref<Object> userdata2;
+  Ref<Object> userdata3;
+  Ref<TOctreeNode> octreenode;
+  LinkRef octreenodelink;
+  LinkRef octreenodeupdatelink;  // in world->octreeupdatelist
+  int cullticks = 0;
+  int cullstate = 0;
+  HostCallback CollisionCallback = nullptr;
+  HostCallback Callback = nullptr;
+  HostCallback UpdateMatrixCallback = nullptr;
+  HostCallback HideCallback = nullptr;
+  HostCallback ShowCallback = nullptr;
+  HostCallback FreeCallback = nullptr;
+  HostCallback UpdateCallback = nullptr;
+  HostCallback MessageReceiveCallback = nullptr;
+  HostCallback collisionfilter = nullptr;
+  HostCallback UpdatePhysicsCallback = nullptr;
+  HostCallback DrawCallback = nullptr;
+  HostCallback DrawEachCallback = nullptr;
+  ContactHook ContactProcessCallback = nullptr;
+  TMat4 lastRenderMatrix;
+  int haslastrendermatrix = 0;
+  int addedToUpdateList = 0;
+  Ref<Object> animation;  // TAnimation, shared by copies
+  int animMatrixIndex = 0;
+  Ref<Object> animMesh;
+  TMat4 originalmatinverse;
+  int hasoriginalmatinverse = 0;
+  int bonecount = 0;
+  std::map<const Object*, Ref<TQuery>> query;        // per camera
+  std::map<const Object*, Ref<TQuery>> activequery;  // per camera
+  LinkRef querylink;
+  // Networking state. The previous and next samples are meaningful only
+  // while their flag is 1.
+  TVec3 networkprevposition;
+  TVec3 networknextposition;
+  TQuat networkprevquat;
+  TQuat networknextquat;
+  int networkprevset = 0;
+  int networknextset = 0;
+  int networkprevtime = 0;
+  int networknexttime = 0;
+  int networkmatrixreset = 0;
+  int networked = 0;
+  int syncpriority = 0;
+  int sleepframesent = 0;
+  Ref<Object> client;
+  Ref<Object> owner;
+  int localnetworkid = 0;
+  int remotenetworkid = 0;
+  NetworkFreeHook freefromnetworkcallback = nullptr;
+  Ref<Object> terminal;
+
+  // Octree membership.
+  virtual void InvalidateRecursiveAABB();
+  virtual void RemoveFromOctree();
+  virtual void UpdateOctreeNode();
+
+  // Readers: with global, in world space.
+  virtual TVec3 GetPosition(int global) const;
+  virtual TVec3 GetRotation(int global) const;
+  virtual TVec3 GetScale(int global) const;
+
+  // Frees the entity and its children (see entity.cpp for the order).
+  virtual void Free();
+  virtual void RemoveFromGroup();
+  virtual void FreeNewtonBody();
+  virtual void UpdateLocalAABB() {}
+  virtual int GetClass() const { return kClassEntity; }
+
+  // Setters and motion; each ends with UpdateMatrix(1). The float forms of
+  // position, scale, move and turn complete a NaN y or z with Vec3.
+  virtual void SetPositionf(float x, float y, float z, int global);
+  void SetPosition(const TVec3& v, int global) { SetPosition(v.Pointer(), global); }
+  virtual void SetPosition(const float* v, int global);
+  virtual void SetQuat(const TQuat& q, int global);
+  virtual void SetRotationf(float pitch, float yaw, float roll, int global);
+  void SetRotation(const TVec3& v, int global) { SetRotation(v.Pointer(), global); }
+  virtual void SetRotation(const float* v, int global);
+  virtual void SetScalef(float x, float y, float z);
+  void SetScale(const TVec3& v) { SetScale(v.Pointer()); }
+  virtual void SetScale(const float* v);
+  virtual void Movef(float x, float y, float z, int flag);
+  void Move(const TVec3& v, int flag) { Move(v.Pointer(), flag); }
+  virtual void Move(const float* v, int flag);
+  virtual void Turnf(float pitch, float yaw, float roll, int global);
+  void Turn(const TVec3& v, int global) { Turn(v.Pointer(), global); }
+  virtual void Turn(const float* v, int global);
+  virtual void Translatef(float x, float y, float z, int global);
+  void Translate(const TVec3& v, int global) { Translate(v.Pointer(), global); }
+  virtual void Translate(const float* v, int global);
+  virtual void Point(TEntity& target, int axis, float rate, float roll);
+  virtual void AlignToVectorf(float x, float y, float z, int axis, float rate, float roll);
+  void AlignToVector(const TVec3& v, int axis, float rate, float roll) { AlignToVector(v.Pointer(), axis, rate, roll); }
+  virtual void AlignToVector(const float* v, int axis, float rate, float roll);
+  // The standing-on-terrain rule for a terrain height h at the entity's
+  // global x and z (the terrain's AlignToTerrain supplies h).
+  void AlignToElevation(float h);
+  virtual void CopyOrientation(const TEntity& source);
+
+  // Groups.
+  virtual void SetGroup(TGroup* g, int recursive);
+  // Puts the entity in the group's list of its kind and returns the node.
+  virtual LinkRef AddToGroup(TGroup& g);
+
+  // Hiding and showing.
+  virtual void Hide();
+  virtual void Show();
+  virtual void ShowUpdate();
+  virtual void HideUpdate();
+  virtual int Hidden() const;
+  virtual void RemoveNode(int recursive);
+  virtual void RemoveNodeRefresh(int recursive);
+  virtual void RefreshNode(int) {}
+  virtual void Stopsources();
+
+  // The matrix and what follows a change of it.
+  virtual void UpdateMatrix(int updateChildren);
+  virtual void DoUpdateMatrixStuff();
+  virtual void UpdateChildren();
+  virtual void SetNewtonBodyMatrix();
+  virtual void GetNewtonBodyMatrix();
+  virtual void UpdateLocalOrientation();
+  virtual void SetMatrix(const TMat4& m);
+  virtual void UpdateAABB();
+  virtual void UpdateRecursiveAABB(int force);
+
+  // Keys: stored and looked up lower-case; an empty value is never stored.
+  virtual void SetKey(const std::string& key, const std::string& value);
+  virtual std::string GetKey(const std::string& key, const std::string& def) const;
+
+  // Occlusion queries (the maps only; issuing them is the renderer's).
+  virtual void ClearQueries(const Object* camera);
+  virtual void EnableQueries();
+  virtual void DisableQueries();
+
+  // Hierarchy.
+  virtual void IncrementRenderableEntities(int n);
+  // Raises a run-time error when parent is this entity or a descendant.
+  virtual void SetParent(TEntity* parent, int keepGlobal);
+  virtual TEntity* FindChild(const std::string& name);
+  virtual int CountChildren() const;
+  // 1-based; "List index out of range" outside 1 to CountChildren.
+  virtual TEntity* GetChild(int index) const;
+
+  // A new entity of the same kind in the current world; abstract here.
+  virtual Ref<TEntity> Copy(int recursive);
+  virtual void CopyTo(TEntity& dest, int recursive);
+  // Moves the entity into another world with its lists, octree place and
+  // physics body.
+  virtual void SetWorld(TWorld& w);
+
+  // Targets 0 to 15.
+  virtual void SetTarget(TEntity* t, int index);
+  virtual void ClearTarget(int index);
+  virtual TEntity* GetTarget(int index) const;
+  virtual void RemoveTarget(const TEntity* t);
+
+  // Stores a host callback under its id; other ids are ignored.
+  virtual void SetCallback(HostCallback fn, int id);
+
+ protected:
+  // Kinds that sit in world lists of their own move those nodes here when
+  // the entity changes worlds; the base has none.
+  virtual void MoveWorldLists(TWorld& from, TWorld& to);
+  // Re-creates the physics body in the new world's physics world.
+  virtual void MoveNewtonBody(TWorld& from, TWorld& to);
+  // Runs a host callback taking the entity, with reclamation held off.
+  void CallHost(HostCallback fn);
+
+ private:
+  void CheckTargetIndex(int index) const;
+};
+
+// Lower-cases A to Z and the Latin-1 capitals, as keys are stored.
+std::string LowerKey(const std::string& key);
+
+// True when `e` is a live entity object: not null, an entity, and valid.
+bool EntityValid(const TEntity* e);
+
+}  // namespace engine

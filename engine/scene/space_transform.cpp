@@ -1,0 +1,35 @@
+#include "engine/scene/space_transform.h"
+
+#include "engine/scene/entity.h"
+
+namespace engine {
+
+namespace {
+const TMat4* MatOf(const TEntity* e) { return e ? &e->mat : nullptr; }
+}  // namespace
+
+TVec3 TFormPoint(const TVec3& p, const TEntity* src, const TEntity* dst) {
+  return TFormPointMat(p, MatOf(src), MatOf(dst));
+}
+
+TVec3 TFormVector(const TVec3& v, const TEntity* src, const TEntity* dst) {
+  return TFormVectorMat(v, MatOf(src), MatOf(dst));
+}
+
+TVec3 TFormNormal(const TVec3& n, const TEntity* src, const TEntity* dst) {
+  return TFormNormalMat(n, MatOf(src), MatOf(dst));
+}
+
+TQuat TFormQuat(const TQuat& q, const TEntity* src, const TEntity* dst) {
+  return TFormQuatMat(q, MatOf(src), MatOf(dst));
+}
+
+TPlane TFormPlane(TPlane& plane, const TEntity* src, const TEntity* dst) {
+  const TVec3 p0 = TFormPoint({0, 0, 0}, src, dst);
+  const TVec3 n = TFormVector(plane.Normal(), src, dst);
+  plane.nx = n.x, plane.ny = n.y, plane.nz = n.z;
+  plane.d = static_cast<float>(-(double(n.x) * p0.x + double(n.y) * p0.y + double(n.z) * p0.z + plane.d));
+  return plane;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// Carrying points, directions, normals, rotations and planes from the space
+// of one entity into that of another by their global matrices. A null
+// entity stands for world space on either side.
+#pragma once
+
+#include "engine/core/plane.h"
+#include "engine/core/quat.h"
+#include "engine/core/vec3.h"
+
+namespace engine {
+
+class TEntity;
+
+TVec3 TFormPoint(const TVec3& p, const TEntity* src, const TEntity* dst);
+// Turned and scaled by the 3×3 parts; translation does not apply.
+TVec3 TFormVector(const TVec3& v, const TEntity* src, const TEntity* dst);
+// TFormVector, normalised (a zero vector stays zero); not the inverse
+// transpose.
+TVec3 TFormNormal(const TVec3& n, const TEntity* src, const TEntity* dst);
+TQuat TFormQuat(const TQuat& q, const TEntity* src, const TEntity* dst);
+// Changes the plane in place and returns a copy: the normal is carried as
+// a vector and d becomes -(n'·p0 + d), p0 being the source's origin seen
+// from the destination. With both null the normal stays and d changes its
+// sign, which the renderer's plane tests rely on.
+TPlane TFormPlane(TPlane& plane, const TEntity* src, const TEntity* dst);
+
+}  // namespace engine

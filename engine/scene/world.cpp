@@ -1,0 +1,293 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+
+#include "engine/core/class_registry.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/group.h"
+#include "engine/scene/octree_node.h"
+#include "engine/scene/physics_binding.h"
+
+namespace engine {
+
+namespace {
+
+struct WorldState {
+  Ref<TWorld> current;
+  TWorld::RenderStartup renderStartup = nullptr;
+  int physicsQuality = 1;
+  bool physicsUpdating = false;
+};
+// Never destroyed: no static destructor may reach into unloaded libraries.
+WorldState& S() {
+  static auto* s = new WorldState;
+  return *s;
+}
+
+TWorld* Self(void* self) { return ClassBuilder<TWorld>::Self(self); }
+
+}  // namespace
+
+const ClassInfo& TWorld::StaticClass() {
+  return DescribeClass<TWorld, Object>("TWorld", [](auto& b) {
+    b.template Field<&TWorld::octreeupdatelist>("octreeupdatelist");
+    b.template Field<&TWorld::octree>("octree");
+    b.template Field<&TWorld::entities>("entities");
+    b.template Field<&TWorld::cameras>("cameras");
+    b.template Field<&TWorld::batches>("batches");
+    b.template Field<&TWorld::emitters>("emitters");
+    b.template Field<&TWorld::bodies>("bodies");
+    b.template Field<&TWorld::terrains>("terrains");
+    b.template Field<&TWorld::meshes>("meshes");
+    b.template Field<&TWorld::meshlayers>("meshlayers");
+    b.template Field<&TWorld::lights>("lights");
+    b.template Field<&TWorld::vehicles>("vehicles");
+    b.template Field<&TWorld::activelights>("activelights");
+    b.template Field<&TWorld::listeners>("listeners");
+    b.template Field<&TWorld::coronas>("coronas");
+    b.template Field<&TWorld::models>("models");
+    b.template Field<&TWorld::controllers>("controllers");
+    b.template Field<&TWorld::renderticks>("renderticks");
+    b.template Field<&TWorld::updateticks>("updateticks");
+    b.template Field<&TWorld::stats_entitydrawtime>("stats_entitydrawtime");
+    b.template Field<&TWorld::stats_entityculltime>("stats_entityculltime");
+    b.template Field<&TWorld::stats_vegetationdrawtime>("stats_vegetationdrawtime");
+    b.template Field<&TWorld::stats_terraindrawtime>("stats_terraindrawtime");
+    b.template Field<&TWorld::stats_rendertime>("stats_rendertime");
+    b.template Field<&TWorld::stats_octreeupdatetime>("stats_octreeupdatetime");
+    b.template Field<&TWorld::stats_meshdrawtime>("stats_meshdrawtime");
+    b.template Field<&TWorld::stats_entitiesdrawn>("stats_entitiesdrawn");
+    b.template Field<&TWorld::stats_batchdrawtime>("stats_batchdrawtime");
+    b.template Field<&TWorld::stats_batchesdrawn>("stats_batchesdrawn");
+    b.template Field<&TWorld::stats_lightsdrawn>("stats_lightsdrawn");
+
+    b.Method("Free", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Free()); });
+    b.Method("ActiveBodies", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->ActiveBodies()); });
+    b.Method("Clear", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Clear()); });
+    b.Method("GetRenderTicks", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->GetRenderTicks()); });
+    // Scripts reach both forms under one name: a vector or three numbers.
+    b.Method("SetGravity", [](void* self, MethodCall& c) {
+      if (auto* v = static_cast<TVec3*>(c.ArgCount() > 0 ? c.ValueArg(0, TVec3::StaticClass()) : nullptr))
+        Self(self)->SetGravity(*v);
+      else
+        Self(self)->SetGravityf(static_cast<float>(c.NumberArg(0)), static_cast<float>(c.NumberArg(1)),
+                                static_cast<float>(c.NumberArg(2)));
+    });
+    b.Method("ResetPhysics", [](void* self, MethodCall&) { Self(self)->ResetPhysics(); });
+    b.Method("PausePhysics", [](void* self, MethodCall& c) { Self(self)->PausePhysics(static_cast<int>(c.NumberArg(0))); });
+    b.Method("ResumePhysics", [](void* self, MethodCall&) { Self(self)->ResumePhysics(); });
+    b.Method("SetSize", [](void* self, MethodCall& c) { Self(self)->SetSize(c.ValueArgOf<TVec3>(0)); });
+    b.Method("SetCullRange", [](void* self, MethodCall& c) {
+      Self(self)->SetCullRange(static_cast<float>(c.NumberArg(0)), static_cast<float>(c.NumberArg(1)),
+                               static_cast<float>(c.NumberArg(2)));
+    });
+  });
+}
+
+TWorld::TWorld()
+    : octreeupdatelist(NewList()),
+      entitiesthatdonthavemodels(NewList()),
+      modelaabbupdatelist(NewList()),
+      updatemodels(NewList()),
+      updatephysicsmodels(NewList()),
+      updateentitygrouplist(NewList()),
+      updatephysicsentities(NewList()),
+      ungroupedentities(NewList()),
+      ungroupedlights(NewList()),
+      ungroupedmeshes(NewList()),
+      emitsoundlist(NewList()),
+      entities(NewList()),
+      cameras(NewList()),
+      batches(NewList()),
+      emitters(NewList()),
+      bodies(NewList()),
+      terrains(NewList()),
+      meshes(NewList()),
+      meshlayers(NewList()),
+      lights(NewList()),
+      vehicles(NewList()),
+      activelights(NewList()),
+      listeners(NewList()),
+      coronas(NewList()),
+      models(NewList()),
+      animatedEntities(NewList()),
+      controllers(NewList()),
+      sprites(NewList()),
+      queriedentities(NewList()),
+      updateentities(NewList()),
+      islands(NewList()),
+      activebodiesarray(kPhysicsThreadRows),
+      countActiveBodies(kPhysicsThreadRows, 0),
+      grounds(NewList()),
+      queuedmessages(NewList()),
+      lightupdatemap(NewList()),
+      visibleentities(NewList()),
+      nodeupdatelist(NewList()),
+      cuedchannels(NewList()) {
+  Ref<TWorld> previous = S().current;
+  SetCurrent(this);
+  try {
+    CreatePhysicsWorld();
+    if (RenderStartup fn = S().renderStartup) fn(*this);
+    root = TGroup::CreateRoot();
+    octree = TOctreeNode::Create(kDefaultSize, kOctreeMinimumNodeSize);
+  } catch (...) {
+    // A world that failed half-way is not left current.
+    if (S().current.get() == this) S().current = previous;
+    if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
+    newtonWorld = nullptr;
+    throw;
+  }
+}
+
+void TWorld::CreatePhysicsWorld() {
+  // Without the library (a world made other than by CreateWorld, which
+  // checks for it) the world simply has no physics.
+  if (physics::LibraryLoaded()) {
+    newtonWorld = physics::NewtonCreate();
+    physics::NewtonSetSolverModel(newtonWorld, S().physicsQuality);
+    physics::NewtonSetFrictionModel(newtonWorld, 2);
+  }
+  SetSize({kDefaultSize, kDefaultSize, kDefaultSize});
+  if (newtonWorld) {
+    NewtonDefaultGroupID = physics::NewtonMaterialGetDefaultGroupID(newtonWorld);
+    physics::NewtonMaterialSetCollisionCallback(newtonWorld, NewtonDefaultGroupID, NewtonDefaultGroupID, nullptr,
+                                                     &TWorld::NewtonOnAABBOverlap, &TWorld::NewtonContactsProcess);
+    physics::NewtonSetPlatformArchitecture(newtonWorld, S().physicsQuality);
+    physics::NewtonSetThreadsCount(newtonWorld, 1);
+  }
+}
+
+TWorld::~TWorld() {
+  if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
+  newtonWorld = nullptr;
+}
+
+int TWorld::Free() {
+  Ref<TWorld> hold(this);
+  Clear();
+  if (S().current.get() == this) S().current.reset();
+  return 0;
+}
+
+int TWorld::ActiveBodies() const {
+  int n = 0;
+  for (int c : countActiveBodies) n += c;
+  return n;
+}
+
+int TWorld::Clear() {
+  Ref<TWorld> hold(this);
+  // Each Free unlinks its entity (and its children) from the list; an
+  // entity made by a free callback is freed in turn.
+  while (!entities->IsEmpty()) {
+    LinkRef l(entities->FirstLink());
+    Ref<TEntity> e(static_cast<TEntity*>(l->Value()));
+    if (e->valid) e->Free();
+    l.Remove();  // nothing when the entity left the list itself
+  }
+  for (TList* list : {entities.get(), cameras.get(), batches.get(), emitters.get(), bodies.get(), terrains.get(),
+                      activelights.get(), lights.get(), meshes.get(), islands.get(), listeners.get(), coronas.get(),
+                      models.get(), queuedmessages.get(), controllers.get(), sprites.get(), animatedEntities.get(),
+                      cuedchannels.get(), emitsoundlist.get(), vehicles.get(), grounds.get(), updateentities.get()})
+    list->Clear();
+  ResetActiveBodies();
+  if (root)
+    for (auto& g : root->subgroups->Items<TGroup>()) g->Free();
+  return 0;
+}
+
+void TWorld::UpdateOctree() {
+  Ref<TWorld> hold(this);
+  for (auto& e : octreeupdatelist->Items<TEntity>()) {
+    e->UpdateRecursiveAABB(0);
+    if (e->countrenderableentities != 0 && octree) octree->InsertEntity(*e);
+    e->octreenodeupdatelink.reset();
+  }
+  octreeupdatelist->Clear();
+}
+
+void TWorld::ResetPhysics() {
+  if (newtonWorld && physics::LibraryLoaded()) physics::NewtonInvalidateCache(newtonWorld);
+}
+
+void TWorld::SetSize(const TVec3& v) {
+  Ref<TWorld> hold(this);
+  const float m = std::max({v.x, v.y, v.z});
+  size = v;
+  if (newtonWorld && physics::LibraryLoaded()) {
+    const float lo[3] = {static_cast<float>(size.x * -0.5), static_cast<float>(size.y * -0.5),
+                         static_cast<float>(size.z * -0.5)};
+    const float hi[3] = {static_cast<float>(size.x * 0.5), static_cast<float>(size.y * 0.5),
+                         static_cast<float>(size.z * 0.5)};
+    physics::NewtonSetWorldSize(newtonWorld, lo, hi);
+  }
+  // Bodies (but not terrain) hand their matrix to the physics world again
+  // once the box changed; they end where they were.
+  const ClassInfo* bodyClass = class_registry::Find("TBody");
+  const ClassInfo* terrainClass = class_registry::Find("TTerrain");
+  for (auto& e : entities->Items<TEntity>()) {
+    e->RemoveFromOctree();
+    e->UpdateRecursiveAABB(0);
+    e->UpdateOctreeNode();
+    if (bodyClass && e->IsA(*bodyClass) && !(terrainClass && e->IsA(*terrainClass))) {
+      TMat4 moved = e->mat;
+      const float x = moved.tx;
+      moved.tx = static_cast<float>(double(x) + 1);
+      e->SetMatrix(moved);
+      moved.tx = x;
+      e->SetMatrix(moved);
+    }
+  }
+  if (octree) octree->Free();
+  octree = TOctreeNode::Create(m, kOctreeMinimumNodeSize);
+}
+
+void TWorld::SetCullRange(float nearRange, float mediumRange, float farRange) {
+  if (nearRange == nearcullrange && mediumRange == mediumcullrange && farRange == farcullrange) return;
+  nearcullrange = nearRange;
+  mediumcullrange = mediumRange;
+  farcullrange = farRange;
+  SetSize(TVec3(size));
+}
+
+void TWorld::AddActiveBody(int thread, TEntity* body) {
+  if (thread < 0 || thread >= kPhysicsThreadRows) return;
+  auto& row = activebodiesarray[thread];
+  int& n = countActiveBodies[thread];
+  if (static_cast<std::size_t>(n) < row.size())
+    row[n] = Ref<TEntity>(body);
+  else
+    row.emplace_back(body);
+  ++n;
+}
+
+void TWorld::ResetActiveBodies() {
+  for (int t = 0; t < kPhysicsThreadRows; ++t) {
+    activebodiesarray[t].clear();
+    countActiveBodies[t] = 0;
+  }
+}
+
+void TWorld::RemoveActiveBody(const TEntity* body) {
+  for (int t = 0; t < kPhysicsThreadRows; ++t) {
+    auto& row = activebodiesarray[t];
+    const auto used = row.begin() + countActiveBodies[t];
+    const auto kept = std::remove_if(row.begin(), used, [body](const Ref<TEntity>& e) { return e.get() == body; });
+    countActiveBodies[t] = static_cast<int>(kept - row.begin());
+    row.erase(kept, row.end());
+  }
+}
+
+TWorld* TWorld::Current() { return S().current.get(); }
+void TWorld::SetCurrent(TWorld* w) { S().current = Ref<TWorld>(w); }
+
+void TWorld::SetRenderStartup(RenderStartup fn) { S().renderStartup = fn; }
+TWorld::RenderStartup TWorld::GetRenderStartup() { return S().renderStartup; }
+
+int TWorld::PhysicsQuality() { return S().physicsQuality; }
+void TWorld::SetPhysicsQuality(int quality) { S().physicsQuality = quality; }
+bool TWorld::PhysicsUpdating() { return S().physicsUpdating; }
+void TWorld::SetPhysicsUpdating(bool on) { S().physicsUpdating = on; }
+
+}  // namespace engine

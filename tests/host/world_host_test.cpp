@@ -1,0 +1,28 @@
+// Worlds as the host sees them through the loaded library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tools/demohost/host_binding.h"
+
+namespace {
+
+// EndRender ends the engine for good, so this runs in a fresh process.
+TEST(WorldHost, EndRenderFreesTheWorldsTheHostCreated) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        host::Engine e;
+        if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
+        void* world = e.CreateWorld();
+        if (!world || e.ObjectValid(world) != 1 || e.CurrentWorld() != world) _exit(3);
+        void* pivot = e.CreatePivot(nullptr);
+        e.EndRender();
+        _exit(e.ObjectValid(world) == 0 && e.EntityExists(pivot) == 0 && e.CurrentWorld() == nullptr ? 0 : 4);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

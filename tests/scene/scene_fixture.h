@@ -1,0 +1,55 @@
+// Shared pieces of the scene tests: a current world made the way the host
+// makes one (physics library beside the test, OpenAL on its null output),
+// pivots, and comparisons of vectors and matrices.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/mat4.h"
+#include "engine/core/object.h"
+#include "engine/scene/pivot.h"
+#include "engine/scene/world.h"
+#include "engine/scene/world_commands.h"
+
+namespace scene_test {
+
+using namespace engine;
+
+// A new current world per test; freed and reclaimed afterwards.
+class SceneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    world_ = scene::CreateWorld();
+    ASSERT_TRUE(world_) << "the physics or audio library did not load";
+  }
+  void TearDown() override {
+    if (world_) world_->Free();
+    world_.reset();
+    TWorld::SetCurrent(nullptr);
+    Collector::Collect();
+  }
+  static Ref<TPivot> Pivot(TEntity* parent = nullptr) { return CreatePivot(parent); }
+
+  Ref<TWorld> world_;
+};
+
+inline void ExpectNear(const TVec3& a, const TVec3& b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol) << "x";
+  EXPECT_NEAR(a.y, b.y, tol) << "y";
+  EXPECT_NEAR(a.z, b.z, tol) << "z";
+}
+
+inline void ExpectNear(const TMat4& a, const TMat4& b, float tol = 1e-4f) {
+  const auto x = a.ToArray(), y = b.ToArray();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(x[i], y[i], tol) << "element " << i;
+}
+
+// The 16 floats of a matrix made of Euler angles, a scale and a position.
+inline TMat4 Transform(TVec3 angles, TVec3 position, TVec3 scale = {1, 1, 1}) {
+  return TMat4::FromTransRotScale(position, angles.ToQuat(), scale);
+}
+
+}  // namespace scene_test
