@@ -1,11 +1,13 @@
-// TEntity: creation, freeing, copying, moving between worlds, keys,
-// targets, callbacks, groups and hiding. Transforms, boxes and the
-// hierarchy are in entity_transform.cpp.
+// TEntity: creation, freeing, copying, moving between worlds, targets,
+// callbacks, groups and hiding. Transforms, boxes and the hierarchy are in
+// entity_transform.cpp; keys in entity_keys.cpp; appearance and sound in
+// entity_appearance.cpp; culling, queries and drawing in
+// entity_visibility.cpp; messages in entity_message.cpp.
 #include "engine/scene/entity.h"
 
-#include "engine/audio/source.h"
 #include "engine/core/query.h"
 #include "engine/scene/group.h"
+#include "engine/scene/host_callbacks.h"
 #include "engine/scene/octree_node.h"
 #include "engine/scene/physics_binding.h"
 #include "engine/scene/world.h"
@@ -27,24 +29,9 @@ TEntity::TEntity() : kids(NewList()) {
 
 TEntity::~TEntity() = default;
 
-std::string LowerKey(const std::string& key) {
-  std::string out = key;
-  for (char& ch : out) {
-    const auto c = static_cast<unsigned char>(ch);
-    // A to Z and the Latin-1 capitals (but the multiplication sign).
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) ch = static_cast<char>(c + 0x20);
-  }
-  return out;
-}
-
 bool EntityValid(const TEntity* e) { return e && e->valid == 1; }
 
-void TEntity::CallHost(HostCallback fn) {
-  if (!fn) return;
-  Ref<TEntity> hold(this);
-  CollectorHold noReclaim;
-  reinterpret_cast<void (*)(void*)>(fn)(this);
-}
+void TEntity::CallHost(HostCallback fn) { host::Call(fn, *this); }
 
 // ---- octree membership ----------------------------------------------------
 
@@ -302,21 +289,6 @@ void TEntity::MoveNewtonBody(TWorld& from, TWorld& to) {
   newtonBody = body;
 }
 
-// ---- keys ---------------------------------------------------------------------
-
-void TEntity::SetKey(const std::string& key, const std::string& value) {
-  const std::string k = LowerKey(key);
-  if (value.empty())
-    keys.erase(k);
-  else
-    keys[k] = value;
-}
-
-std::string TEntity::GetKey(const std::string& key, const std::string& def) const {
-  auto it = keys.find(LowerKey(key));
-  return it == keys.end() || it->second.empty() ? def : it->second;
-}
-
 // ---- targets ------------------------------------------------------------------
 
 void TEntity::CheckTargetIndex(int index) const {
@@ -454,34 +426,6 @@ void TEntity::RemoveNodeRefresh(int recursive) {
   nodeupdatelink.Remove();
   if (recursive)
     for (auto& kid : kids->Items<TEntity>()) kid->RemoveNodeRefresh(recursive);
-}
-
-void TEntity::Stopsources() {
-  if (!sources) return;
-  Ref<TList> list = std::move(sources);
-  for (auto& s : list->Items<TSource>()) s->Stop();
-}
-
-// ---- occlusion query maps --------------------------------------------------
-
-void TEntity::ClearQueries(const Object* camera) {
-  if (camera) {
-    query.erase(camera);
-    activequery.erase(camera);
-  } else {
-    query.clear();
-    activequery.clear();
-  }
-}
-
-void TEntity::EnableQueries() {
-  queriesenabled = 1;
-  ClearQueries(nullptr);
-}
-
-void TEntity::DisableQueries() {
-  queriesenabled = 0;
-  ClearQueries(nullptr);
 }
 
 }  // namespace engine

@@ -30,6 +30,9 @@ class TWorld;
 class TGroup;
 class TOctreeNode;
 class TQuery;
+class RenderView;
+class TSound;
+class TSource;
 
 // Class ids answered by GetClass, one bit per kind.
 enum EntityClass : int {
@@ -268,11 +271,56 @@ class TEntity : public Object {
   // Keys: stored and looked up lower-case; an empty value is never stored.
   virtual void SetKey(const std::string& key, const std::string& value);
   virtual std::string GetKey(const std::string& key, const std::string& def) const;
+  // Object keys: none removes the key.
+  virtual void SetObject(const std::string& key, Object* o);
+  virtual Object* GetObject(const std::string& key, Object* def) const;
 
-  // Occlusion queries (the maps only; issuing them is the renderer's).
+  // Delay 0 calls the message callback at once; any other delay queues the
+  // message in the world until application time reaches now + delay (ms).
+  virtual void SendMessage_(const std::string& message, Object* extra, int delay);
+
+  // Appearance; a recursive flag repeats the call on every child, in
+  // order, with the same value.
+  virtual void SetColorf(float r, float g, float b, float a, int recursive);
+  void _SetColor(const TVec4& c, int recursive) { SetColor(c.Pointer(), recursive); }
+  virtual void SetColor(const float* rgba, int recursive);
+  virtual void Paint(Object* material, int recursive);  // the TMaterial, or none
+  virtual void SetOrder(int order, int recursive);
+  virtual void SetShadowMode(int mode, int recursive);
+  virtual int GetShadowMode() const { return castshadows; }
+  virtual void SetShadowRange(float range, int recursive);
+  virtual void SetCollisionType(int type, int recursive);
+  // Classes 0 to 3; any other is a run-time error and changes nothing.
+  virtual void SetViewDistance(int cls, int recursive);
+  virtual void SetOcclusionMode(int mode, int recursive);
+
+  // Sound sources playing at the entity; the world keeps the entity in its
+  // sound list while any may still play.
+  virtual Ref<TSource> EmitSound(TSound* sound, float range, float volume, int loop);
+  virtual void Updatesources();
+
+  // Occlusion queries per camera: which 0 is the current query, 1 the
+  // previous one.
   virtual void ClearQueries(const Object* camera);
   virtual void EnableQueries();
   virtual void DisableQueries();
+  virtual TQuery* GetQuery(const Object* camera, int which) const;
+  virtual TQuery* SetQuery(const Object* camera, TQuery* q, int which);
+  virtual int QueryVolumeContainsPoint(const TVec3& p, float radius) const;
+  virtual void PerformQuery(RenderView& camera);
+  virtual void DrawQueryGeometry();
+  virtual int OcclusionCulled(RenderView& camera);
+
+  // Culling (cached per render pass) and drawing through a camera.
+  virtual int Culled(RenderView& camera);
+  // The cull test, then the occlusion test.
+  virtual int _Culled(RenderView& camera);
+  virtual void Draw(RenderView& camera, int drawChildren);
+  virtual void DrawKids(RenderView& camera);
+  virtual void DrawBegin();
+  virtual void DrawEnd();
+  // No hit for a plain entity.
+  virtual int RayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal, float radius, int flag);
 
   // Hierarchy.
   virtual void IncrementRenderableEntities(int n);
@@ -312,7 +360,8 @@ class TEntity : public Object {
   void CheckTargetIndex(int index) const;
 };
 
-// Lower-cases A to Z and the Latin-1 capitals, as keys are stored.
+// Lower-cases a key byte by byte in the Windows-1252 code page, as keys
+// are stored.
 std::string LowerKey(const std::string& key);
 
 // True when `e` is a live entity object: not null, an entity, and valid.

@@ -1,4 +1,6 @@
 // TEntity's class descriptor: the fields and operations scripts see.
+#include "engine/audio/sound.h"
+#include "engine/audio/source.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
@@ -119,6 +121,27 @@ void DescribeMethods(ClassBuilder<TEntity>& b) {
   b.Method("Copy", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->Copy(I(c, 0)).get()); });
   b.Method("SetTarget", [](void* s, MethodCall& c) { Self(s)->SetTarget(OptEntity(c, 0), I(c, 1)); });
   b.Method("GetTarget", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetTarget(I(c, 0))); });
+  b.Method("SetObject", [](void* s, MethodCall& c) { Self(s)->SetObject(c.StringArg(0), c.ObjectArg(1)); });
+  b.Method("GetObject", [](void* s, MethodCall& c) {
+    c.ReturnObject(Self(s)->GetObject(c.StringArg(0), c.ObjectArg(1)));
+  });
+  b.Method("SendMessage", [](void* s, MethodCall& c) { Self(s)->SendMessage_(c.StringArg(0), c.ObjectArg(1), I(c, 2)); });
+  b.Method("SetColor", [](void* s, MethodCall& c) { Self(s)->_SetColor(c.ValueArgOf<TVec4>(0), I(c, 1)); });
+  b.Method("SetColorf", [](void* s, MethodCall& c) {
+    Self(s)->SetColorf(F(c, 0), F(c, 1), F(c, 2), F(c, 3), I(c, 4));
+  });
+  b.Method("Paint", [](void* s, MethodCall& c) { Self(s)->Paint(c.ObjectArg(0), I(c, 1)); });
+  b.Method("SetOrder", [](void* s, MethodCall& c) { Self(s)->SetOrder(I(c, 0), I(c, 1)); });
+  b.Method("SetShadowMode", [](void* s, MethodCall& c) { Self(s)->SetShadowMode(I(c, 0), I(c, 1)); });
+  b.Method("GetShadowMode", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->GetShadowMode()); });
+  b.Method("SetShadowRange", [](void* s, MethodCall& c) { Self(s)->SetShadowRange(F(c, 0), I(c, 1)); });
+  b.Method("SetCollisionType", [](void* s, MethodCall& c) { Self(s)->SetCollisionType(I(c, 0), I(c, 1)); });
+  b.Method("SetViewDistance", [](void* s, MethodCall& c) { Self(s)->SetViewDistance(I(c, 0), I(c, 1)); });
+  b.Method("EmitSound", [](void* s, MethodCall& c) {
+    c.ReturnObject(Self(s)->EmitSound(&c.ObjectArgOf<TSound>(0), F(c, 1), F(c, 2), I(c, 3)).get());
+  });
+  b.Method("Updatesources", [](void* s, MethodCall&) { Self(s)->Updatesources(); });
+  b.Method("Stopsources", [](void* s, MethodCall&) { Self(s)->Stopsources(); });
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+// TEntity visibility through a camera: occlusion queries, the per-pass
+// cached cull test, the base drawing step with the host's draw callbacks
+// and depth sorting, and drawing the visible children.
+#include <GL/glew.h>
+
+#include "engine/core/query.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/entity_commands.h"
+#include "engine/scene/host_callbacks.h"
+#include "engine/scene/render_view.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+namespace {
+
+// An issued query counts the samples of the entity's box that passed; fewer
+// than this many means the box is hidden behind what was drawn before.
+constexpr int kVisibleSamples = 4;
+
+bool IsLightKind(int cls) {
+  return cls == kClassSpotLight || cls == kClassPointLight || cls == kClassDirectionalLight;
+}
+
+using QueryMap = std::map<const Object*, Ref<TQuery>>;
+
+TQuery* Find(const QueryMap& m, const Object* camera) {
+  auto it = m.find(camera);
+  return it == m.end() ? nullptr : it->second.get();
+}
+
+// 1 occluded, 0 visible, -1 no answer from this query.
+int Occluded(TQuery* q) {
+  if (!q || !q->Available()) return -1;
+  return q->GetResult() < kVisibleSamples ? 1 : 0;
+}
+
+double Square(double v) { return v * v; }
+
+}  // namespace
+
+// ---- occlusion queries -------------------------------------------------------
+
+void TEntity::ClearQueries(const Object* camera) {
+  if (camera) {
+    query.erase(camera);
+    activequery.erase(camera);
+  } else {
+    query = QueryMap();
+    activequery = QueryMap();
+  }
+}
+
+void TEntity::EnableQueries() {
+  queriesenabled = 1;
+  ClearQueries(nullptr);
+}
+
+void TEntity::DisableQueries() {
+  queriesenabled = 0;
+  ClearQueries(nullptr);
+}
+
+TQuery* TEntity::GetQuery(const Object* camera, int which) const {
+  if (which == 0) return Find(query, camera);
+  if (which == 1) return Find(activequery, camera);
+  return nullptr;
+}
+
+TQuery* TEntity::SetQuery(const Object* camera, TQuery* q, int which) {
+  QueryMap* m = which == 0 ? &query : which == 1 ? &activequery : nullptr;
+  if (!m) return nullptr;
+  if (q)
+    (*m)[camera] = Ref<TQuery>(q);
+  else
+    m->erase(camera);
+  return nullptr;
+}
+
+int TEntity::QueryVolumeContainsPoint(const TVec3& p, float radius) const {
+  return recursiveaabb.IntersectsPoint(p, radius);
+}
+
+void TEntity::DrawQueryGeometry() {
+  const TAABB& b = recursiveaabb;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(b.cx, b.cy, b.cz);
+  glScalef(b.w, b.h, b.d);
+  RenderView::DrawUnitCube();
+  glPopMatrix();
+}
+
+void TEntity::PerformQuery(RenderView& camera) {
+  if (!RenderView::OcclusionCulling()) return;
+  Ref<TEntity> hold(this);
+  const Object* key = &camera.ViewEntity();
+  // A camera inside the box (or nearly) must always see the entity.
+  if (QueryVolumeContainsPoint(camera.Position(), static_cast<float>(double(camera.NearRange()) + 0.001))) {
+    ClearQueries(key);
+    return;
+  }
+  if (world) ++world->queriesperformed;
+  Ref<TQuery> current(Find(query, key));
+  if (current && !current->Available()) return;  // the last one is still pending
+
+  RenderView::UseNoShader();
+  Ref<TQuery> next(Find(activequery, key));
+  if (next)
+    next->Reset();
+  else
+    next = New<TQuery>();
+  next->DrawBegin();
+  DrawQueryGeometry();
+  next->DrawEnd();
+  // The two swap roles: the new query is current, the former one previous.
+  SetQuery(key, current.get(), 1);
+  SetQuery(key, next.get(), 0);
+  RenderView::UseNoShader();
+}
+
+int TEntity::OcclusionCulled(RenderView& camera) {
+  if (!RenderView::OcclusionCulling()) return 0;
+  const Object* key = &camera.ViewEntity();
+  int r = Occluded(Find(query, key));
+  if (r < 0) r = Occluded(Find(activequery, key));
+  return r > 0 ? 1 : 0;
+}
+
+// ---- culling -----------------------------------------------------------------
+
+int TEntity::Culled(RenderView& camera) {
+  // The camera keeps ranges for four classes only.
+  if (viewdistance < 0 || viewdistance > 3)
+    RuntimeError("View range class " + std::to_string(viewdistance) + " is out of range (0 to 3)");
+  UpdateRecursiveAABB(0);
+  const int pass = RenderView::RenderPass();
+  if (cullticks == pass) return cullstate;
+  cullticks = pass;
+  cullstate = 1;  // each test below that culls returns at once
+
+  const TAABB& box = recursiveaabb;
+  const TVec3 centre = box.Center();
+  const TVec3* cullPosition = camera.CullPosition();
+  const TVec3 origin = cullPosition ? *cullPosition : camera.Position();
+  const double dx = double(centre.x) - origin.x, dy = double(centre.y) - origin.y, dz = double(centre.z) - origin.z;
+  const double d2 = dx * dx + dy * dy + dz * dz;
+  const double range = double(camera.CullRange(viewdistance)) + box.radius;
+
+  const int light = camera.IsLight();
+  if ((light || camera.ProjectionMode() == 1) && d2 > Square(range)) return cullstate;
+  if (light) {
+    if (shadowdistance > 0) {
+      if (d2 > Square(shadowdistance)) return cullstate;
+      if (camera.ViewEntity().GetClass() == kClassDirectionalLight && d2 > Square(camera.CascadeRange()))
+        return cullstate;
+    }
+  } else if (d2 > Square(double(camera.FarRange()) + box.radius)) {
+    return cullstate;
+  }
+
+  if (RenderView::FrustumTest()) {
+    if (camera.CullsPoint(centre, box.radius)) return cullstate;
+    if (cullaabb)
+      for (int i = 0, n = camera.CountClipPlanes(); i < n; ++i)
+        if (const TPlane* plane = camera.ClipPlane(i))
+          if (plane->DistanceToPoint(centre) < -box.radius) return cullstate;
+    if (camera.CullsAABB(box)) return cullstate;
+  }
+  cullstate = 0;
+  return cullstate;
+}
+
+int TEntity::_Culled(RenderView& camera) { return scene::EntityCulled(*this, camera); }
+
+// ---- drawing -----------------------------------------------------------------
+
+void TEntity::Draw(RenderView& camera, int drawChildren) {
+  Ref<TEntity> hold(this);
+  TEntity& cam = camera.ViewEntity();
+  if (camera.IsLight()) {
+    if (castshadows == 0) return;  // not in shadow maps, nor its children
+  } else if (!IsLightKind(GetClass())) {
+    if (queriesenabled && camera.OcclusionQueueHasRoom()) {
+      TQuery* pending = Find(query, &cam);
+      if (!(pending && !pending->Available())) camera.QueueOcclusionUpdate(*this);
+    }
+    if (OcclusionCulled(camera)) return;
+  }
+
+  if (world) ++world->stats_entitiesdrawn;
+  // The draw callback runs once per world render, whichever view is first.
+  if (DrawCallback && world && rendercallbackticks != world->renderticks) {
+    rendercallbackticks = world->renderticks;
+    host::CallDraw(DrawCallback, *this, cam);
+  }
+  host::CallDraw(DrawEachCallback, *this, cam);
+
+  if (camera.DepthSortPass() == 0 && camera.CollectsDepthSorted() && GetClass() != kClassMesh) {
+    const int sort = RenderView::MaterialSortMode(material.get());
+    if (sort != RenderView::kNoSort) {
+      double d = scene::EntityDistanceSquared(*this, cam);
+      if (sort == RenderView::kSortOverlay) d -= 0.01;
+      camera.AddDepthSorted(*this, static_cast<float>(d), order);
+    }
+  }
+  if (drawChildren) DrawKids(camera);
+}
+
+void TEntity::DrawKids(RenderView& camera) {
+  if (kids->IsEmpty()) return;
+  for (auto& kid : kids->Items<TEntity>()) {
+    if (kid->_hidden || kid->countrenderableentities <= 0) continue;
+    if (kid->Culled(camera)) continue;
+    kid->Draw(camera, 1);
+  }
+}
+
+void TEntity::DrawBegin() {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glMultMatrixf(mat.Pointer());
+}
+
+void TEntity::DrawEnd() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+int TEntity::RayCast(const TVec3&, const TVec3&, TVec3&, TVec3&, float, int) { return 0; }
+
+}  // namespace engine

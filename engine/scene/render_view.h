@@ -1,0 +1,95 @@
+// RenderView: what a camera or a light's shadow pass offers the entities it
+// culls, queries and draws. The renderer's camera implements it beside its
+// entity base; the entity's cull test, occlusion queries and drawing walk
+// read the view only through it.
+//
+// Also the engine-wide drawing state those steps share: the render-pass
+// counter (advanced by every camera and light as it begins to draw a view;
+// cull results are cached per pass), the occlusion-culling switch (on at
+// start), the frustum-test switch (on at start; the group walk turns it off
+// while it draws a group wholly inside the view), and the renderer's hooks
+// for the unit cube, the fixed-function state and material depth sorting.
+#pragma once
+
+#include "engine/core/aabb.h"
+#include "engine/core/plane.h"
+#include "engine/core/vec3.h"
+
+namespace engine {
+
+class Object;
+class TEntity;
+
+class RenderView {
+ public:
+  virtual ~RenderView() = default;
+
+  // The camera or light itself: the key of the per-camera query maps and
+  // the camera handed to draw callbacks.
+  virtual TEntity& ViewEntity() = 0;
+  // 1 for the camera of a light's shadow pass.
+  virtual int IsLight() const = 0;
+  // 0 none, 1 perspective, 2 orthographic.
+  virtual int ProjectionMode() const = 0;
+  virtual float NearRange() const = 0;
+  virtual float FarRange() const = 0;
+  // The cull range of a view-range class 0 to 3: the world's near, medium
+  // and far ranges, then the camera's own far range.
+  virtual float CullRange(int cls) const = 0;
+  // The view origin for distance culling when it is not the camera's own
+  // position; null otherwise.
+  virtual const TVec3* CullPosition() const { return nullptr; }
+  // 1 when the sphere lies wholly outside the view volume.
+  virtual int CullsPoint(const TVec3& point, float radius) = 0;
+  // 1 when the box lies wholly outside the view volume.
+  virtual int CullsAABB(const TAABB& box) = 0;
+  // User clip planes; an empty slot answers null.
+  virtual int CountClipPlanes() const { return 0; }
+  virtual const TPlane* ClipPlane(int) const { return nullptr; }
+  // A directional light's third cascade range (only read for a light whose
+  // class is the directional light's).
+  virtual float CascadeRange() const { return 0; }
+
+  // The queue of entities due for an occlusion update in this view.
+  virtual bool OcclusionQueueHasRoom() const { return false; }
+  virtual void QueueOcclusionUpdate(TEntity&) {}
+
+  // Depth sorting: non-zero while the view draws its depth-sorted records;
+  // whether it collects records at all; adding one.
+  virtual int DepthSortPass() const { return 0; }
+  virtual bool CollectsDepthSorted() const { return false; }
+  virtual void AddDepthSorted(TEntity&, float /*distsqrd*/, int /*order*/) {}
+
+  // The global position of the view entity.
+  TVec3 Position();
+
+  // ---- engine-wide drawing state --------------------------------------------
+
+  static int RenderPass();
+  // Called by each camera and light as it begins to draw a view.
+  static void AdvanceRenderPass();
+
+  static int OcclusionCulling();
+  static void SetOcclusionCulling(int mode);
+  static int FrustumTest();
+  static void SetFrustumTest(int mode);
+
+  // Draws the renderer's unit cube (centred on the origin, side 1). Until
+  // the renderer sets one, a fixed-function cube is drawn.
+  using DrawHook = void (*)();
+  static void SetUnitCubeHook(DrawHook fn);
+  static void DrawUnitCube();
+  // Makes no shader program current (fixed-function drawing); nothing until
+  // the shader layer sets it.
+  static void SetNoShaderHook(DrawHook fn);
+  static void UseNoShader();
+
+  // Material depth-sort marks: 0 none, 1 depth-sorted, 2 depth-sorted as an
+  // overlay. Until the material layer sets the hook, no material sorts.
+  enum SortMode { kNoSort = 0, kSort = 1, kSortOverlay = 2 };
+  using MaterialSortHook = int (*)(const Object* material);
+  static void SetMaterialSortHook(MaterialSortHook fn);
+  static int MaterialSortMode(const Object* material);
+};
+
+}  // namespace engine
