@@ -27,6 +27,14 @@ function(engine_test name)
   file(MAKE_DIRECTORY ${rundir})
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${rundir}
-    PROPERTIES LABELS "${name};${ARG_LABELS}"
+    TEST_LIST test_${name}_TESTS
     DISCOVERY_TIMEOUT 60)
+  # Labels are set after discovery: PROPERTIES would split a list of them
+  # into separate property names.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_labels.cmake)
+  file(WRITE ${labels_script}
+    "foreach(t IN LISTS test_${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};${ARG_LABELS}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()

@@ -8,4 +8,13 @@ namespace engine::platform {
 // Milliseconds since the library was loaded.
 std::int64_t MilliSecs() noexcept;
 
+// Test seam (test_seams.h): with a fixed step of N ms the clock keeps its
+// reading and moves on by N at every AdvanceFrameClock() instead of following
+// real time; 0 returns to real time, carrying on from the last reading. The
+// environment's THORNBEAM_FIXED_STEP_MS sets the step at the first reading.
+void SetFixedClockStep(int ms) noexcept;
+int FixedClockStep() noexcept;
+// Called by every Flip.
+void AdvanceFrameClock() noexcept;
+
 }  // namespace engine::platform

@@ -1,0 +1,80 @@
+// Exports of the application and input family. Every query of application or
+// input state first handles the waiting window events, so a host needs no
+// event loop of its own.
+#include "engine/core/export_frame.h"
+#include "engine/platform/browser.h"
+#include "engine/platform/graphics.h"
+#include "engine/platform/input.h"
+
+using namespace engine;
+namespace input = engine::platform::input;
+
+namespace {
+// The page MakeFPSGame opens.
+constexpr const char* kFpsGamePage = "https://www.thornbeam-engine.example/videos/make-an-fps-game";
+
+template <class F>
+int Pumped(F&& query) {
+  return exports::Guard([&] {
+    input::PumpEvents();
+    return static_cast<int>(query());
+  });
+}
+}  // namespace
+
+ENGINE_EXPORT int SetAppTitle(const char* title) {
+  return exports::Guard([t = exports::Str(title)] {
+    platform::SetAppTitle(t);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int AppTerminate(void) { return Pumped([] { return input::TakeCloseRequest(); }); }
+ENGINE_EXPORT int AppSuspended(void) { return Pumped([] { return input::Suspended(); }); }
+
+ENGINE_EXPORT int MakeFPSGame(void) {
+  return exports::Guard([] {
+    platform::OpenWebAddress(kFpsGamePage);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int GetChar(void) { return Pumped([] { return input::TakeChar(); }); }
+ENGINE_EXPORT int FlushKeys(void) {
+  return Pumped([] {
+    input::FlushKeys();
+    return 0;
+  });
+}
+ENGINE_EXPORT int KeyDown(int key) { return Pumped([key] { return input::KeyDown(key); }); }
+ENGINE_EXPORT int KeyHit(int key) { return Pumped([key] { return input::TakeKeyHits(key); }); }
+ENGINE_EXPORT int MouseX(void) { return Pumped([] { return input::MouseX(); }); }
+ENGINE_EXPORT int MouseY(void) { return Pumped([] { return input::MouseY(); }); }
+ENGINE_EXPORT int MouseZ(void) { return Pumped([] { return input::MouseZ(); }); }
+ENGINE_EXPORT int MouseDown(int button) { return Pumped([button] { return input::MouseDown(button); }); }
+ENGINE_EXPORT int MouseHit(int button) { return Pumped([button] { return input::TakeMouseHits(button); }); }
+ENGINE_EXPORT int FlushMouse(void) {
+  return Pumped([] {
+    input::FlushMouse();
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int ShowMouse(void) {
+  return exports::Guard([] {
+    platform::ShowPointer(true);
+    return 0;
+  });
+}
+ENGINE_EXPORT int HideMouse(void) {
+  return exports::Guard([] {
+    platform::ShowPointer(false);
+    return 0;
+  });
+}
+ENGINE_EXPORT int MoveMouse(int x, int y) {
+  return exports::Guard([&] {
+    platform::MovePointer(x, y);
+    return 0;
+  });
+}

@@ -1,0 +1,31 @@
+// Exports of the graphics window: opening it, presenting frames, its size,
+// the display modes, the triangle counters and the vendor class.
+#include "engine/core/export_frame.h"
+#include "engine/core/glcaps.h"
+#include "engine/platform/graphics.h"
+#include "engine/platform/input.h"
+#include "engine/render/triangle_counters.h"
+
+using namespace engine;
+
+ENGINE_EXPORT int Graphics(int width, int height, int depth, int hz, int flags) {
+  return exports::Guard([&] { return platform::OpenGraphics(width, height, depth, hz, flags) ? 1 : 0; });
+}
+
+ENGINE_EXPORT int Flip(int sync) {
+  return exports::Guard([&] {
+    platform::Flip(sync);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int GraphicsWidth(void) { return exports::Guard([] { return platform::GraphicsWidth(); }); }
+ENGINE_EXPORT int GraphicsHeight(void) { return exports::Guard([] { return platform::GraphicsHeight(); }); }
+
+ENGINE_EXPORT int GraphicsModeExists(int width, int height, int depth, int hz) {
+  return exports::Guard([&] { return platform::GraphicsModeExists(width, height, depth, hz) ? 1 : 0; });
+}
+
+ENGINE_EXPORT int TrisRendered(int mode) { return exports::Guard([&] { return render::triangles::Take(mode); }); }
+
+ENGINE_EXPORT int GetGraphicsVendor(void) { return exports::Guard([] { return GLVendorId(); }); }
