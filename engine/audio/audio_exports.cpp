@@ -1,4 +1,5 @@
 // Exports of the sound, source and reverb family.
+#include "engine/audio/listener.h"
 #include "engine/audio/reverb.h"
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"
@@ -112,3 +113,10 @@ ENGINE_EXPORT int SetSourcePosition(void* source, const float* position) {
 }
 
 ENGINE_EXPORT int FreeSource(void* source) { return Unpin(source); }
+
+// The world owns its entities: the listener is not pinned.
+ENGINE_EXPORT void* CreateListener(void* parent) {
+  return exports::Guard([&] {
+    return exports::ToHandle(engine::CreateListener(exports::OptArg<TEntity>(parent, "parent")).get());
+  });
+}
