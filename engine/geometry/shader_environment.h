@@ -1,0 +1,70 @@
+// ShaderEnvironment: the engine-wide values that every program receives when
+// it is made current (TShaderReference::SetUniforms), and the start-up flags
+// that shape the macro header of shader sources and the material state.
+//
+// The renderer, terrain and vegetation code write these values; the
+// materials write the three shading values in Enable and reset them in
+// Disable.
+#pragma once
+
+#include "engine/core/mat4.h"
+#include "engine/core/vec2.h"
+#include "engine/core/vec3.h"
+
+namespace engine {
+
+struct ShaderEnvironment {
+  // Terrain values (one pair for all terrains) and vegetation values.
+  TVec3 terrainScale{1, 1, 1};
+  float terrainSize = 0;
+  float vegetationViewDistance = 0;
+  float vegetationHeight = 0;
+
+  // The camera being rendered. Outside camera rendering hasCamera is false
+  // and the camera uniforms are left alone.
+  bool hasCamera = false;
+  TVec2 cameraRange{0.1f, 1000.0f};  // near, far
+  float cameraZoom = 1;
+  TMat4 cameraMatrix;         // global matrix: rows i, j, k, t
+  TMat4 cameraInverseMatrix;
+  TMat4 cameraModelViewProjection;
+
+  // The current material's shading values (defaults while no material is
+  // enabled).
+  float bumpscale = 1.0f;
+  float specular = 1.0f;
+  float gloss = 0.5f;
+
+  // The size of the current render buffer in pixels. The renderer installs
+  // its buffer's size; without it the window's size is used.
+  using BufferSizeFn = void (*)(int& width, int& height);
+  BufferSizeFn bufferSize = nullptr;
+
+  void ResetMaterialValues() {
+    bumpscale = 1.0f;
+    specular = 1.0f;
+    gloss = 0.5f;
+  }
+};
+
+// The one environment of the process (never destroyed).
+ShaderEnvironment& ShaderEnv();
+
+// Width and height of the current buffer (see ShaderEnvironment::bufferSize).
+void CurrentBufferSize(int& width, int& height);
+
+// Flags the render start-up sets from the graphics card's extensions, read by
+// the shader macro header and by the materials. Before the render start-up
+// they are 0, 0, 0 and a pass size of 1.
+namespace shader_flags {
+void SetInstancingSupported(int on);  // "GL_ARB_draw_instanced": TB_INSTANCED
+void SetShaderModel4(int on);         // "GL_EXT_gpu_shader4": TB_SM4 (with instancing)
+void SetDrawBuffers2(int on);         // "GL_EXT_draw_buffers2": per-buffer colour masks
+void SetPassSize(int size);           // TB_MAX_PASS_SIZE
+int InstancingSupported();
+int ShaderModel4();
+int DrawBuffers2();
+int PassSize();
+}  // namespace shader_flags
+
+}  // namespace engine

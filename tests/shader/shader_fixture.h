@@ -1,0 +1,36 @@
+// Shared pieces of the shader and material tests: a small GL window, source
+// and material files in a folder of the test process's own (registered as an
+// abstract path), and the log lines written during a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/geometry/shader_commands.h"
+
+namespace shader_test {
+
+// A file below this process's fixture folder, written (folders made) and
+// its absolute path returned. The folder is registered as an abstract path
+// after each write, so "abstract::" + its bare name finds it.
+std::string WriteFile(const std::string& relative, const std::string& text);
+std::string FixtureFolder();
+
+// The log text written since the test began, and how often `text` occurs.
+std::string LogText();
+int LogCount(const std::string& text);
+
+// Simple sources that compile under GLSL 1.20.
+extern const char* const kVertexSource;
+extern const char* const kFragmentSource;
+
+// Every test gets its own log file, a window with a current context, no
+// program in use and the start-up flags at their defaults.
+class ShaderTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace shader_test
