@@ -1,11 +1,16 @@
 #include "engine/core/module.h"
 
+#include "engine/core/abstract_path.h"
 #include "engine/core/entity_data.h"
+#include "engine/core/file_lookup.h"
 #include "engine/core/globals.h"
 #include "engine/core/log.h"
+#include "engine/core/math_classes.h"
 #include "engine/core/pinned.h"
+#include "engine/core/query.h"
 #include "engine/core/startup.h"
 #include "engine/core/stream.h"
+#include "engine/core/zip_stream.h"
 
 namespace engine {
 
@@ -21,8 +26,17 @@ void InitModule() {
   class_registry::Register(Stream::StaticClass());
   class_registry::Register(MemoryStream::StaticClass());
   class_registry::Register(FileStream::StaticClass());
+  class_registry::Register(ZipStream::StaticClass());
   class_registry::Register(TGlobalVar::StaticClass());
   class_registry::Register(TEntityData::StaticClass());
+  RegisterMathClasses();
+  class_registry::Register(TQuery::StaticClass());
+
+  // Files are found without regard to case; "abstract::" names go through
+  // the path table, "zip::" names into archives.
+  streams::SetFileOpener(files::OpenFile);
+  streams::RegisterProtocol("abstract", paths::OpenAbstract);
+  streams::RegisterProtocol("zip", zip::OpenUrl);
 
   startup::AddShutdownStep(20, [] {
     log::Print("Terminate function");

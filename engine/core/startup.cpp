@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/abstract_path.h"
 #include "engine/core/log.h"
 
 namespace engine::startup {
@@ -45,6 +46,7 @@ void InitApplication() {
   S().folder = CurrentFolder();
   S().file = S().folder + "\\Engine.exe";
   log::SetFileName(log::FileNameFor(S().file));
+  paths::RegisterAbstractPath(S().folder);
 }
 
 void AddShutdownStep(int order, Step step) { S().steps.emplace(order, step); }

@@ -1,11 +1,34 @@
 #include "engine/scene/module.h"
 
+#include "engine/core/pinned.h"
 #include "engine/core/startup.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/entity_message.h"
+#include "engine/scene/group.h"
+#include "engine/scene/list.h"
+#include "engine/scene/octree_node.h"
+#include "engine/scene/pivot.h"
+#include "engine/scene/shape.h"
+#include "engine/scene/world.h"
 
 namespace engine::scene {
 
 void InitModule() {
   if (!startup::Once("scene")) return;
+  class_registry::Register(TList::StaticClass());
+  class_registry::Register(TWorld::StaticClass());
+  class_registry::Register(TGroup::StaticClass());
+  class_registry::Register(TOctreeNode::StaticClass());
+  class_registry::Register(TEntity::StaticClass());
+  class_registry::Register(TPivot::StaticClass());
+  class_registry::Register(TShape::StaticClass());
+  class_registry::Register(TEntityMessage::StaticClass());
+
+  // EndRender frees every world the host created (and still holds).
+  startup::AddShutdownStep(40, [] {
+    for (auto& o : pinned::All())
+      if (o->IsA(TWorld::StaticClass())) static_cast<TWorld*>(o.get())->Free();
+  });
 }
 
 }  // namespace engine::scene

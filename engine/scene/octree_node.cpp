@@ -5,8 +5,30 @@
 
 #include "engine/core/math_util.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/scene_viewer.h"
 
 namespace engine {
+
+namespace {
+
+TOctreeNode* Self(void* self) { return ClassBuilder<TOctreeNode>::Self(self); }
+
+// Visits the entities of one class list in order. The list and the next
+// node are held across each visit, so a visitor that moves or frees
+// entities (or drops the list) leaves the walk on safe ground: an entity
+// taken out before its turn ends this list's walk early.
+template <class F>
+void EachEntity(const Ref<TList>& list, F&& visit) {
+  Ref<TList> keep = list;
+  LinkRef l(keep->FirstLink());
+  while (l) {
+    LinkRef next(l->NextLink());
+    if (Object* v = l->Value()) visit(*static_cast<TEntity*>(v));
+    l = next;
+  }
+}
+
+}  // namespace
 
 const ClassInfo& TOctreeNode::StaticClass() {
   return DescribeClass<TOctreeNode, Object>("TOctreeNode", [](auto& b) {
@@ -22,6 +44,21 @@ const ClassInfo& TOctreeNode::StaticClass() {
     b.template Field<&TOctreeNode::maxviewdistance>("maxviewdistance");
     b.template Field<&TOctreeNode::center>("center");
     b.template Field<&TOctreeNode::ranges>("ranges");
+
+    b.Method("IncrementEntityCount", [](void* self, MethodCall& c) {
+      Self(self)->IncrementEntityCount(static_cast<int>(c.NumberArg(0)));
+    });
+    b.Method("DecrementEntityCount", [](void* self, MethodCall& c) {
+      Self(self)->DecrementEntityCount(static_cast<int>(c.NumberArg(0)));
+    });
+    b.Method("InsertEntity", [](void* self, MethodCall& c) { Self(self)->InsertEntity(c.ObjectArgOf<TEntity>(0)); });
+    b.Method("CreateNode", [](void* self, MethodCall& c) {
+      const auto bit = [&](int i) { return static_cast<int>(c.NumberArg(i)) != 0 ? 1 : 0; };
+      Self(self)->CreateNode(bit(0), bit(1), bit(2));
+    });
+    b.Method("Populate", [](void* self, MethodCall& c) { Self(self)->Populate(static_cast<int>(c.NumberArg(0))); });
+    b.Method("Debug", [](void* self, MethodCall&) { Self(self)->Debug(); });
+    b.Method("Free", [](void* self, MethodCall&) { Self(self)->Free(); });
   });
 }
 
@@ -38,6 +75,9 @@ Ref<TOctreeNode> TOctreeNode::Create(float size, float minimumSize) {
   const int n = Round(static_cast<float>(double(size) / minimumSize));
   // n <= 0 has no logarithm: such a tree is one level deep.
   root->iterations = n > 0 ? static_cast<int>(std::trunc(double(Log2(static_cast<float>(n))) - 1)) : 0;
+  // A world under eight minimum nodes wide gets one level at most: its root
+  // is the leaf, so insertion never descends without end.
+  root->isleaf = root->iterations <= 1 ? 1 : 0;
   return root;
 }
 
@@ -75,7 +115,7 @@ void TOctreeNode::CreateNode(int i, int j, int k) {
 }
 
 void TOctreeNode::Populate(int depth) {
-  if (depth == 0) return;
+  if (depth <= 0 || isleaf) return;
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
       for (int k = 0; k < 2; ++k) {
@@ -105,6 +145,86 @@ void TOctreeNode::InsertEntity(TEntity& e) {
   e.octreenodelink = entities[cls]->AddLast(&e);
   e.octreenode = Ref<TOctreeNode>(this);
   IncrementEntityCount(cls);
+}
+
+void TOctreeNode::ForEachVisibleEntityDo(SceneViewer& camera, VisibleEntityFn fn, void* extra, int testFrustum) {
+  Ref<TOctreeNode> hold(this);
+  const bool debug = !camera.IsLight() && scene::DebugSceneGraph();
+  if (!parent && debug) Debug();
+  for (int cls = 0; cls < kVisibleClasses; ++cls) {
+    if (!ranges[cls] || !entities[cls]) continue;
+    EachEntity(entities[cls], [&](TEntity& e) {
+      if (!e.Hidden() && !e.Culled(camera)) fn(e, camera, extra);
+    });
+  }
+  if (isleaf) return;
+  for (int n = 0; n < 8; ++n) {
+    Ref<TOctreeNode> c = child[n];
+    if (!c || c->totalentities == 0 || !c->DetermineVisibleRanges(camera)) continue;
+    int test = testFrustum;
+    if (test) {
+      if (camera.CullsAABB(c->aabb)) continue;
+      if (camera.Frustum().ContainsAABB(c->aabb)) test = 0;
+    }
+    if (debug) c->Debug();
+    c->ForEachVisibleEntityDo(camera, fn, extra, test);
+  }
+}
+
+int TOctreeNode::DetermineVisibleRanges(SceneViewer& camera) {
+  const float d = aabb.DistanceToPoint(camera.ReferencePosition(), 0);
+  const bool everywhere = camera.ProjectionMode() == 2 && !camera.IsLight();
+  ranges[3] = 1;
+  int reached = 0;
+  for (int cls = 0; cls < kVisibleClasses; ++cls) {
+    if (everywhere || double(d) < double(camera.CullRange(cls)) + aabb.radius) {
+      ranges[cls] = 1;
+      if (countentities[cls] != 0) reached = 1;
+    }
+  }
+  return reached;
+}
+
+void TOctreeNode::ForEachEntityInAABBDo(const TAABB& box, EntityFn fn, void* extra) {
+  Ref<TOctreeNode> hold(this);
+  for (int cls = 0; cls < kVisibleClasses; ++cls) {
+    if (!entities[cls]) continue;
+    EachEntity(entities[cls], [&](TEntity& e) {
+      if (e.recursiveaabb.IntersectsAABB(box, 0)) fn(e, extra);
+    });
+  }
+  if (isleaf) return;
+  for (int n = 0; n < 8; ++n) {
+    Ref<TOctreeNode> c = child[n];
+    if (c && c->totalentities != 0 && c->aabb.IntersectsAABB(box, 0)) c->ForEachEntityInAABBDo(box, fn, extra);
+  }
+}
+
+int TOctreeNode::Raycast(const TVec3& start, const TVec3& end, float radius, int closest, void* filter,
+                         PickEntityFn pickEntity) {
+  if (!pickEntity) return 1;
+  Ref<TOctreeNode> hold(this);
+  bool stopped = false;
+  for (int cls = 0; cls < kClasses && !stopped; ++cls) {
+    if (!entities[cls]) continue;
+    EachEntity(entities[cls], [&](TEntity& e) {
+      if (!stopped && !e.Hidden() && !pickEntity(e, radius, closest, filter)) stopped = true;
+    });
+  }
+  if (stopped) return 0;
+  for (int n = 0; n < 8; ++n) {
+    Ref<TOctreeNode> c = child[n];
+    if (c && c->totalentities != 0 && c->aabb.IntersectsRay(start, end))
+      if (!c->Raycast(start, end, radius, closest, filter, pickEntity)) return 0;
+  }
+  return 1;
+}
+
+void TOctreeNode::Debug() {
+  if (scene::WireBoxDrawer draw = scene::GetWireBoxDrawer()) {
+    const TVec4 magenta{1, 0, 1, 1};
+    draw(aabb, &magenta);
+  }
 }
 
 void TOctreeNode::Free() {

@@ -1,10 +1,13 @@
 // TOctreeNode: one cube of a world's scene octree. Children are made on
 // demand; each node keeps its own entities in one list per view-range class
-// (0 to 4) and counts the entities of its whole subtree per class.
+// (0 to 4) and counts the entities of its whole subtree per class, so that
+// the walks skip subtrees without entities and classes out of a camera's
+// reach.
 //
-// This is the placement core: making the tree, inserting and counting
-// entities, and freeing it. The visibility, box and pick walks are added
-// with the octree's camera and pick support.
+// The tree holds a world's top-level entities, each in the smallest node
+// whose cube holds its recursive box. It answers three questions: which
+// entities a camera may see (ForEachVisibleEntityDo), which a pick segment
+// may hit (Raycast) and which overlap a box (ForEachEntityInAABBDo).
 #pragma once
 
 #include <vector>
@@ -16,11 +19,20 @@
 namespace engine {
 
 class TEntity;
+class SceneViewer;
 
 class TOctreeNode : public Object {
   ENGINE_CLASS(TOctreeNode)
  public:
-  static constexpr int kClasses = 5;  // view-range classes 0 to 4
+  static constexpr int kClasses = 5;         // view-range classes 0 to 4
+  static constexpr int kVisibleClasses = 4;  // classes the camera and box walks visit
+
+  // Visitors; their results are ignored by the walks.
+  using VisibleEntityFn = int (*)(TEntity& entity, SceneViewer& camera, void* extra);
+  using EntityFn = int (*)(TEntity& entity, void* extra);
+  // The pick's per-entity test: 0 ends the whole pick walk. It gets the
+  // radius, closest flag and filter the walk was started with.
+  using PickEntityFn = int (*)(TEntity& entity, float radius, int closest, void* filter);
 
   TOctreeNode();
 
@@ -38,7 +50,7 @@ class TOctreeNode : public Object {
   std::vector<int> ranges;  // 5 entries, all 1
 
   // A root cube from -size/2 to size/2 whose depth follows from size and
-  // the minimum node size.
+  // the minimum node size. A tree of fewer than two levels is one leaf.
   static Ref<TOctreeNode> Create(float size, float minimumSize);
 
   virtual void IncrementEntityCount(int cls);
@@ -49,8 +61,26 @@ class TOctreeNode : public Object {
   // Makes child [i][j][k] (replacing any existing one).
   virtual void CreateNode(int i, int j, int k);
   virtual void Populate(int depth);
-  // Frees the children, takes every entity of classes 0 to 3 out and
-  // clears parent.
+
+  // The camera walk: every entity of classes 0 to 3 that is not hidden and
+  // that the camera does not cull, node by node. With testFrustum set a
+  // child whose cube the camera culls is skipped; below a child that lies
+  // wholly in view no node is tested again.
+  virtual void ForEachVisibleEntityDo(SceneViewer& camera, VisibleEntityFn fn, void* extra, int testFrustum);
+  // Marks the classes whose cull range reaches this node's cube; 1 when one
+  // of them has entities in the subtree.
+  virtual int DetermineVisibleRanges(SceneViewer& camera);
+  // Every entity of classes 0 to 3 (hidden ones too) whose recursive box
+  // overlaps the box; touching counts.
+  virtual void ForEachEntityInAABBDo(const TAABB& box, EntityFn fn, void* extra);
+  // The pick walk: every entity of classes 0 to 4 that is not hidden, in the
+  // nodes the segment start–end meets. 0 when the pick test ended the walk,
+  // else 1.
+  virtual int Raycast(const TVec3& start, const TVec3& end, float radius, int closest, void* filter,
+                      PickEntityFn pickEntity);
+  // Draws the cube as a magenta wire box (through the renderer's drawer).
+  virtual void Debug();
+  // Frees the children, takes every entity out and clears parent.
   virtual void Free();
 
   TOctreeNode* Child(int i, int j, int k) const { return child[i * 4 + j * 2 + k].get(); }

@@ -76,6 +76,9 @@ const ClassInfo& TWorld::StaticClass() {
     b.Method("ResetPhysics", [](void* self, MethodCall&) { Self(self)->ResetPhysics(); });
     b.Method("PausePhysics", [](void* self, MethodCall& c) { Self(self)->PausePhysics(static_cast<int>(c.NumberArg(0))); });
     b.Method("ResumePhysics", [](void* self, MethodCall&) { Self(self)->ResumePhysics(); });
+    b.Method("Update", [](void* self, MethodCall& c) {
+      c.ReturnNumber(Self(self)->Update(static_cast<float>(c.NumberArg(0))));
+    });
     b.Method("SetSize", [](void* self, MethodCall& c) { Self(self)->SetSize(c.ValueArgOf<TVec3>(0)); });
     b.Method("SetCullRange", [](void* self, MethodCall& c) {
       Self(self)->SetCullRange(static_cast<float>(c.NumberArg(0)), static_cast<float>(c.NumberArg(1)),
@@ -161,6 +164,9 @@ void TWorld::CreatePhysicsWorld() {
 TWorld::~TWorld() {
   if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
   newtonWorld = nullptr;
+  // Children hold their parent node: freeing the tree unties them, or it
+  // would keep itself alive.
+  if (octree) octree->Free();
 }
 
 int TWorld::Free() {

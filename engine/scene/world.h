@@ -106,6 +106,11 @@ class TWorld : public Object {
   virtual void SetSize(const TVec3& v);
   // Stores new ranges and rebuilds the octree; nothing when unchanged.
   virtual void SetCullRange(float nearRange, float mediumRange, float farRange);
+  // One update (world_update.cpp): whole physics steps of 1/60 s from the
+  // speed and the carried fraction, at most kMaxPhysicsStepsPerUpdate, with
+  // the host's and the scripts' hooks, then the moved bodies, the collision
+  // events and the upkeep of sounds, emitters and messages. Returns 0.
+  virtual int Update(float speed);
 
   // Records a body moved by the physics step in a thread's row, growing the
   // row as needed.
@@ -140,6 +145,15 @@ class TWorld : public Object {
   static int NewtonOnAABBOverlap(const NewtonMaterial* material, const NewtonBody* body0, const NewtonBody* body1,
                                  int thread);
   static int NewtonContactsProcess(const NewtonJoint* contactJoint, float timestep, int thread);
+  // One contact of a touching pair: 1 keeps it, 0 removes it.
+  static int NewtonContactProcess(const NewtonMaterial* material, const NewtonBody* body0, const NewtonBody* body1,
+                                  float timestep, int thread);
+  static int NewtonContactEnd(const NewtonMaterial*) { return 0; }
+
+  // The physics step and the most steps one update runs: after a long
+  // stall the steps beyond it are dropped, not owed to later updates.
+  static constexpr float kPhysicsStep = 1.0f / 60.0f;
+  static constexpr int kMaxPhysicsStepsPerUpdate = 10;
 
  private:
   void CreatePhysicsWorld();

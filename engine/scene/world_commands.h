@@ -22,6 +22,8 @@ TWorld* CurrentWorld();
 TWorld& RequireCurrentWorld();
 void FreeWorld(TWorld& w);
 void ClearWorld();
+// Update of the current world with the application speed (world_update.cpp).
+void UpdateWorld(float speed);
 void SetWorldSize(const TVec3& v);
 void SetWorldCullRange(float nearRange, float mediumRange, float farRange);
 void SetWorldGravity(const TVec3& v);

@@ -127,20 +127,6 @@ std::string ToneFile(const std::string& name, int milliseconds) {
   return WriteFixture(name, MakeWav(1, 16, rate, Sine(frames, 1, 440, rate, 12000)));
 }
 
-namespace {
-// Test programs run side by side in one folder: each keeps a log of its own.
-std::string LogName() { return "audio-" + std::to_string(getpid()) + ".log"; }
-}  // namespace
-
-int LogCount(const std::string& text) {
-  engine::log::Flush();
-  std::ifstream f(LogName(), std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  int n = 0;
-  for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace {
@@ -153,8 +139,7 @@ void Reset() {
 }  // namespace
 
 void AudioTest::SetUp() {
-  engine::log::SetFileName(LogName());
-  engine::log::ResetFile();
+  test_support::UseOwnLog("audio");
   setenv("ALSOFT_DRIVERS", "null", 1);
   unsetenv("ALSOFT_CONF");
   Reset();
@@ -162,8 +147,7 @@ void AudioTest::SetUp() {
 
 void AudioTest::TearDown() {
   Reset();
-  engine::log::ResetFile();
-  std::remove(LogName().c_str());
+  test_support::RemoveOwnLog();
   setenv("ALSOFT_DRIVERS", "null", 1);
   unsetenv("ALSOFT_CONF");
 }

@@ -3,6 +3,8 @@
 // wave-file output.
 #pragma once
 
+#include "support/test_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,8 +30,7 @@ std::string WriteFixture(const std::string& name, const std::vector<std::uint8_t
 // A sine WAV fixture (mono 16-bit, 22050 Hz) of the given length.
 std::string ToneFile(const std::string& name, int milliseconds);
 
-// Log lines written so far that contain `text`.
-int LogCount(const std::string& text);
+using test_support::LogCount;
 
 // Runs the library on its null output and starts every test from a stopped
 // audio module with nothing pending.

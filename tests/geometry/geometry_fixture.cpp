@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 namespace geometry_test {
 namespace {
 
-std::string LogName() { return "geometry-" + std::to_string(getpid()) + ".log"; }
-
 fs::path FixtureFolder() { return fs::current_path() / ("fixtures-" + std::to_string(getpid())); }
 
 // Removes the process's fixture folder when the tests are done.
@@ -68,34 +66,21 @@ std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
 }
 
-int LogCount(const std::string& text) {
-  engine::log::Flush();
-  std::ifstream f(LogName(), std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  int n = 0;
-  for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
 void GeometryTest::SetUp() {
   engine::log::SetMode(1);
-  engine::log::SetFileName(LogName());
-  engine::log::ResetFile();
+  test_support::UseOwnLog("geometry");
   engine::Collector::Collect();
 }
 
 void GeometryTest::TearDown() {
   engine::SetTextureQuality(1);
   engine::Collector::Collect();
-  engine::log::ResetFile();
-  std::remove(LogName().c_str());
+  test_support::RemoveOwnLog();
 }
 
 void GLTest::SetUp() {
   GeometryTest::SetUp();
-  if (!engine::platform::GraphicsOpen()) {
-    ASSERT_TRUE(engine::platform::OpenGraphics(64, 64, 0, 0, 10));
-  }
+  test_support::EnsureWindow();
 }
 
 }  // namespace geometry_test

@@ -3,6 +3,8 @@
 // function, and the log lines written so far.
 #pragma once
 
+#include "support/test_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,8 +29,7 @@ engine::Ref<engine::TPixmap> MakePixmap(int width, int height, int format,
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at);
 std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at);
 
-// Log lines written since the test began that contain `text`.
-int LogCount(const std::string& text);
+using test_support::LogCount;
 
 // Every test gets its own log file and starts and ends with nothing pending.
 class GeometryTest : public testing::Test {

@@ -16,11 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace shader_test {
-namespace {
-
-std::string LogName() { return "shader-" + std::to_string(getpid()) + ".log"; }
-
-}  // namespace
 
 const char* const kVertexSource =
     "uniform float scale;\n"
@@ -43,24 +38,10 @@ std::string WriteFile(const std::string& relative, const std::string& text) {
   return path.string();
 }
 
-std::string LogText() {
-  engine::log::Flush();
-  std::ifstream f(LogName(), std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-int LogCount(const std::string& text) {
-  const std::string all = LogText();
-  int n = 0;
-  for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
 void ShaderTest::SetUp() {
   engine::log::SetMode(1);
-  engine::log::SetFileName(LogName());
-  engine::log::ResetFile();
-  if (!engine::platform::GraphicsOpen()) ASSERT_TRUE(engine::platform::OpenGraphics(64, 64, 0, 0, 10));
+  test_support::UseOwnLog("shader");
+  test_support::EnsureWindow();
   engine::SetShader(nullptr);
 }
 
@@ -71,8 +52,7 @@ void ShaderTest::TearDown() {
   engine::shader_flags::SetDrawBuffers2(0);
   engine::shader_flags::SetPassSize(1);
   engine::Collector::Collect();
-  engine::log::ResetFile();
-  std::remove(LogName().c_str());
+  test_support::RemoveOwnLog();
 }
 
 }  // namespace shader_test

@@ -3,6 +3,8 @@
 // abstract path), and the log lines written during a test.
 #pragma once
 
+#include "support/test_log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +19,8 @@ namespace shader_test {
 std::string WriteFile(const std::string& relative, const std::string& text);
 std::string FixtureFolder();
 
-// The log text written since the test began, and how often `text` occurs.
-std::string LogText();
-int LogCount(const std::string& text);
+using test_support::LogCount;
+using test_support::LogText;
 
 // Simple sources that compile under GLSL 1.20.
 extern const char* const kVertexSource;

@@ -11,12 +11,6 @@
 #include "engine/platform/graphics.h"
 
 namespace surface_test {
-namespace {
-
-std::string LogName() { return "surface-" + std::to_string(getpid()) + ".log"; }
-
-}  // namespace
-
 Ref<TSurface> MakeSurface(std::initializer_list<TVec3> points, std::initializer_list<std::array<int, 3>> triangles) {
   auto s = engine::New<TSurface>();
   for (const TVec3& p : points) s->AddVertex(&p.x, nullptr, nullptr, nullptr);
@@ -45,15 +39,6 @@ Ref<TSurface> MakeCube() {
   return s;
 }
 
-int LogCount(const std::string& text) {
-  engine::log::Flush();
-  std::ifstream f(LogName(), std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  int n = 0;
-  for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
 void ExpectNear(const TVec3& actual, const TVec3& expected, float tolerance) {
   EXPECT_NEAR(actual.x, expected.x, tolerance) << actual.ToString() << " vs " << expected.ToString();
   EXPECT_NEAR(actual.y, expected.y, tolerance) << actual.ToString() << " vs " << expected.ToString();
@@ -62,22 +47,18 @@ void ExpectNear(const TVec3& actual, const TVec3& expected, float tolerance) {
 
 void SurfaceTest::SetUp() {
   engine::log::SetMode(1);
-  engine::log::SetFileName(LogName());
-  engine::log::ResetFile();
+  test_support::UseOwnLog("surface");
   engine::Collector::Collect();
 }
 
 void SurfaceTest::TearDown() {
   engine::Collector::Collect();
-  engine::log::ResetFile();
-  std::remove(LogName().c_str());
+  test_support::RemoveOwnLog();
 }
 
 void SurfaceGLTest::SetUp() {
   SurfaceTest::SetUp();
-  if (!engine::platform::GraphicsOpen()) {
-    ASSERT_TRUE(engine::platform::OpenGraphics(64, 64, 0, 0, 10));
-  }
+  test_support::EnsureWindow();
 }
 
 }  // namespace surface_test

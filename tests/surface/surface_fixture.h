@@ -2,6 +2,8 @@
 // the log lines written so far, and a small GL window for the drawing tests.
 #pragma once
 
+#include "support/test_log.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,8 +26,7 @@ Ref<TSurface> MakeSurface(std::initializer_list<TVec3> points, std::initializer_
 // each face two outward-facing triangles.
 Ref<TSurface> MakeCube();
 
-// Log lines written since the test began that contain `text`.
-int LogCount(const std::string& text);
+using test_support::LogCount;
 
 void ExpectNear(const TVec3& actual, const TVec3& expected, float tolerance = 1e-5f);
 

@@ -1,0 +1,24 @@
+// The collision response table: for every unordered pair of collision types
+// 1 to 999, whether bodies of those types collide (1), only report their
+// contacts without touching (2) or pass through each other (0). Module-wide,
+// all 0 at start. Picking, character controllers and vehicle tires read it
+// as well as the world's pair test and contact handling.
+#pragma once
+
+namespace engine::scene {
+
+inline constexpr int kMaxCollisionType = 999;
+inline constexpr int kCollisionTableSide = 1000;
+
+// The entry of a pair of types; 0 when either lies outside 1 to 999.
+int GetCollisionResponse(int typeA, int typeB);
+// Two entities' collision types are floats, truncated towards zero for the
+// lookup. Any value other than 0 and 2 counts as 1.
+int CollisionResponseOf(float typeA, float typeB);
+// Stores response modulo 256 for the pair (either order); nothing when a
+// type lies outside 1 to 999.
+void Collisions(int typeA, int typeB, int response);
+// Every entry back to 0.
+void ClearCollisions();
+
+}  // namespace engine::scene

@@ -1,0 +1,103 @@
+// Exports of the group family: creating groups, nesting, hiding, entity
+// membership, and the two entity walks that call a host visitor.
+#include "engine/core/bound_functions.h"
+#include "engine/core/error.h"
+#include "engine/core/export_frame.h"
+#include "engine/core/pinned.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/group_commands.h"
+#include "engine/scene/world.h"
+
+using namespace engine;
+
+namespace {
+
+using HostVisitor = int (*)(void* entity, void* extra);
+
+TGroup& Group(void* handle) { return exports::Arg<TGroup>(handle, "group"); }
+TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
+
+// The host's visitor and extra value, handed to the walks as their extra.
+struct Visit {
+  HostVisitor fn;
+  void* extra;
+};
+
+// Calls the host's visitor with reclamation held off. A null visitor is
+// the engine's null function: it raises its error when first called.
+int Relay(TEntity& e, void* context) {
+  const auto& v = *static_cast<const Visit*>(context);
+  if (!v.fn) bound::RaiseUninitialized();
+  Ref<TEntity> hold(&e);
+  CollectorHold noReclaim;
+  return v.fn(exports::ToHandle(&e), v.extra);
+}
+
+template <class F>
+int Do(F&& body) {
+  return exports::Guard([&] {
+    body();
+    return 0;
+  });
+}
+
+}  // namespace
+
+ENGINE_EXPORT void* CreateGroup(void* parent) {
+  return exports::Guard([&]() -> void* {
+    TGroup* p = exports::OptArg<TGroup>(parent, "parent");
+    Ref<TGroup> g = scene::CreateGroup(p);
+    // Held by the current world's root or by its parent; a group that has
+    // neither is kept for the host like the objects it creates.
+    if (!p && !(TWorld::Current() && TWorld::Current()->root)) pinned::Pin(g.get());
+    return exports::ToHandle(g.get());
+  });
+}
+
+ENGINE_EXPORT int SetEntityGroup(void* entity, void* group) {
+  return Do([&] { scene::SetEntityGroup(Entity(entity), &Group(group)); });
+}
+
+ENGINE_EXPORT void* GetEntityGroup(void* entity) {
+  return exports::Guard([&] { return exports::ToHandle(scene::GetEntityGroup(Entity(entity))); });
+}
+
+ENGINE_EXPORT int SetGroupParent(void* group, void* parent) {
+  return Do([&] { scene::SetGroupParent(Group(group), &exports::Arg<TGroup>(parent, "parent group")); });
+}
+
+ENGINE_EXPORT void* GetGroupParent(void* group) {
+  return exports::Guard([&] { return exports::ToHandle(scene::GetGroupParent(Group(group))); });
+}
+
+ENGINE_EXPORT int HideGroup(void* group) {
+  return Do([&] { scene::HideGroup(Group(group)); });
+}
+
+ENGINE_EXPORT int ShowGroup(void* group) {
+  return Do([&] { scene::ShowGroup(Group(group)); });
+}
+
+ENGINE_EXPORT int GroupHidden(void* group) {
+  return exports::Guard([&] { return scene::GroupHidden(Group(group)); });
+}
+
+ENGINE_EXPORT int ForEachEntityInAABBDo(const float* box, int (*visitor)(void* entity, void* extra), void* extra,
+                                        int mask) {
+  return Do([&] {
+    if (!box) RuntimeError("box is null");
+    TAABB b;
+    b.x0 = box[0], b.y0 = box[1], b.z0 = box[2];
+    b.x1 = box[3], b.y1 = box[4], b.z1 = box[5];
+    b.Update();
+    Visit v{visitor, extra};
+    scene::ForEachEntityInAABBDo(b, &Relay, &v, mask);
+  });
+}
+
+ENGINE_EXPORT int ForEachEntityDo(int (*visitor)(void* entity, void* extra), void* extra, int mask) {
+  return Do([&] {
+    Visit v{visitor, extra};
+    scene::ForEachEntityDo(&Relay, &v, mask);
+  });
+}

@@ -1,0 +1,30 @@
+// Exports of the world update family: the update of the current world and
+// the collision response table.
+#include "engine/core/export_frame.h"
+#include "engine/scene/collision_table.h"
+#include "engine/scene/world_commands.h"
+
+using namespace engine;
+
+ENGINE_EXPORT int UpdateWorld(float speed) {
+  return exports::Guard([&] {
+    // A collection point first (nothing while a host callback runs).
+    Collector::Collect();
+    scene::UpdateWorld(speed);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int Collisions(int typeA, int typeB, int response) {
+  return exports::Guard([&] {
+    scene::Collisions(typeA, typeB, response);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int ClearCollisions(void) {
+  return exports::Guard([] {
+    scene::ClearCollisions();
+    return 0;
+  });
+}
