@@ -195,6 +195,8 @@
   X(int, EntityColor, (void* entity, const float* color, int recursive))               \
   X(int, GetEntityColor, (void* entity, float* color)) /* writes 4 floats */           \
   X(int, EntityOrder, (void* entity, int order, int recursive)) /* draw order */       \
+  X(int, PaintEntity, (void* entity, void* material, int recursive)) /* 0 removes */  \
+  X(void*, GetEntityMaterial, (void* entity))    /* the painted material, or 0 */      \
   X(int, EntityType, (void* entity, int type, int recursive)) /* collision type */     \
   X(int, GetEntityType, (void* entity))                                                 \
   X(int, EntityOcclusionMode, (void* entity, int mode, int recursive)) /* 1 occlusion queries on */ \

@@ -4,6 +4,7 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"
 #include "engine/core/export_frame.h"
+#include "engine/geometry/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
 
@@ -115,4 +116,14 @@ ENGINE_EXPORT int EntityHidden(void* entity) {
 ENGINE_EXPORT int EmitSound(void* entity, void* sound, float range, float volume, int loop) {
   // The source stays with the entity; the host does not get it.
   return Do([&] { Entity(entity).EmitSound(exports::OptArg<TSound>(sound, "sound"), range, volume, loop); });
+}
+
+// ---- materials ------------------------------------------------------------
+
+ENGINE_EXPORT int PaintEntity(void* entity, void* material, int recursive) {
+  return Do([&] { Entity(entity).Paint(exports::OptArg<TMaterial>(material, "material"), recursive); });
+}
+
+ENGINE_EXPORT void* GetEntityMaterial(void* entity) {
+  return exports::Guard([&] { return exports::ToHandle(Entity(entity).material.get()); });
 }

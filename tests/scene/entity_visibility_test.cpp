@@ -13,6 +13,9 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_reference.h"
 #include "engine/audio/source.h"
+#include "engine/core/export_frame.h"
+#include "engine/geometry/material.h"
+#include "engine/geometry/material_commands.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
 #include "engine/scene/render_view.h"
@@ -426,3 +429,15 @@ TEST_F(EntityVisibility, ExportForms) {
 }
 
 }  // namespace
+
+TEST_F(SceneTest, PaintEntityRecursesAndZeroRemoves) {
+  Ref<TPivot> parent = Pivot();
+  Ref<TPivot> child = Pivot(parent.get());
+  Ref<TMaterial> m = engine::CreateMaterial();
+  void* handle = exports::ToHandle(m.get());
+  PaintEntity(exports::ToHandle(parent.get()), handle, 1);
+  EXPECT_EQ(GetEntityMaterial(exports::ToHandle(child.get())), handle);
+  PaintEntity(exports::ToHandle(parent.get()), nullptr, 0);
+  EXPECT_EQ(GetEntityMaterial(exports::ToHandle(parent.get())), nullptr);
+  EXPECT_EQ(GetEntityMaterial(exports::ToHandle(child.get())), handle) << "not recursive";
+}
