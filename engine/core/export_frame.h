@@ -41,6 +41,15 @@ auto Guard(F&& body) noexcept -> decltype(body()) {
   }
 }
 
+// Runs an export body that has no result of its own; the export returns 0.
+template <class F>
+int Do(F&& body) noexcept {
+  return Guard([&] {
+    body();
+    return 0;
+  });
+}
+
 // The object behind a handle the host passed in, or null for 0.
 inline Object* ToObject(void* handle) noexcept { return static_cast<Object*>(handle); }
 

@@ -14,20 +14,13 @@ namespace {
 
 TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
 
-template <class F>
-int Do(F&& body) {
-  return exports::Guard([&] {
-    body();
-    return 0;
-  });
-}
 
 }  // namespace
 
 // ---- keys, targets, messages, callbacks -----------------------------------
 
 ENGINE_EXPORT int SetEntityKey(void* entity, const char* key, const char* value) {
-  return Do([&] { Entity(entity).SetKey(exports::Str(key), exports::Str(value)); });
+  return exports::Do([&] { Entity(entity).SetKey(exports::Str(key), exports::Str(value)); });
 }
 
 ENGINE_EXPORT const char* GetEntityKey(void* entity, const char* key, const char* defaultValue) {
@@ -37,13 +30,13 @@ ENGINE_EXPORT const char* GetEntityKey(void* entity, const char* key, const char
 }
 
 ENGINE_EXPORT int CopyEntityKeys(void* source, void* destination) {
-  return Do([&] {
+  return exports::Do([&] {
     scene::CopyEntityKeys(exports::Arg<TEntity>(source, "source"), exports::Arg<TEntity>(destination, "destination"));
   });
 }
 
 ENGINE_EXPORT int SetEntityTarget(void* entity, void* target, int index) {
-  return Do([&] { Entity(entity).SetTarget(exports::OptArg<TEntity>(target, "target"), index); });
+  return exports::Do([&] { Entity(entity).SetTarget(exports::OptArg<TEntity>(target, "target"), index); });
 }
 
 ENGINE_EXPORT void* GetEntityTarget(void* entity, int index) {
@@ -51,32 +44,32 @@ ENGINE_EXPORT void* GetEntityTarget(void* entity, int index) {
 }
 
 ENGINE_EXPORT int SendEntityMessage(void* entity, const char* message, void* extra, int delay) {
-  return Do([&] { Entity(entity).SendMessage_(exports::Str(message), exports::ToObject(extra), delay); });
+  return exports::Do([&] { Entity(entity).SendMessage_(exports::Str(message), exports::ToObject(extra), delay); });
 }
 
 ENGINE_EXPORT int SetEntityCallback(void* entity, void* function, int id) {
-  return Do([&] { Entity(entity).SetCallback(function, id); });
+  return exports::Do([&] { Entity(entity).SetCallback(function, id); });
 }
 
 // ---- appearance ----------------------------------------------------------------
 
 ENGINE_EXPORT int EntityColor(void* entity, const float* color, int recursive) {
-  return Do([&] { Entity(entity).SetColor(color, recursive); });
+  return exports::Do([&] { Entity(entity).SetColor(color, recursive); });
 }
 
 ENGINE_EXPORT int GetEntityColor(void* entity, float* color) {
-  return Do([&] {
+  return exports::Do([&] {
     const TVec4& c = Entity(entity).color;
     color[0] = c.x, color[1] = c.y, color[2] = c.z, color[3] = c.w;
   });
 }
 
 ENGINE_EXPORT int EntityOrder(void* entity, int order, int recursive) {
-  return Do([&] { Entity(entity).SetOrder(order, recursive); });
+  return exports::Do([&] { Entity(entity).SetOrder(order, recursive); });
 }
 
 ENGINE_EXPORT int EntityType(void* entity, int type, int recursive) {
-  return Do([&] { Entity(entity).SetCollisionType(type, recursive); });
+  return exports::Do([&] { Entity(entity).SetCollisionType(type, recursive); });
 }
 
 ENGINE_EXPORT int GetEntityType(void* entity) {
@@ -84,29 +77,29 @@ ENGINE_EXPORT int GetEntityType(void* entity) {
 }
 
 ENGINE_EXPORT int EntityOcclusionMode(void* entity, int mode, int recursive) {
-  return Do([&] { Entity(entity).SetOcclusionMode(mode, recursive); });
+  return exports::Do([&] { Entity(entity).SetOcclusionMode(mode, recursive); });
 }
 
 ENGINE_EXPORT int EntityShadowMode(void* entity, int mode, int recursive) {
-  return Do([&] { Entity(entity).SetShadowMode(mode, recursive); });
+  return exports::Do([&] { Entity(entity).SetShadowMode(mode, recursive); });
 }
 
 ENGINE_EXPORT int EntityShadowRange(void* entity, float range, int recursive) {
-  return Do([&] { Entity(entity).SetShadowRange(range, recursive); });
+  return exports::Do([&] { Entity(entity).SetShadowRange(range, recursive); });
 }
 
 ENGINE_EXPORT int EntityViewRange(void* entity, int viewRangeClass, int recursive) {
-  return Do([&] { Entity(entity).SetViewDistance(viewRangeClass, recursive); });
+  return exports::Do([&] { Entity(entity).SetViewDistance(viewRangeClass, recursive); });
 }
 
 // ---- hiding, showing, sound ------------------------------------------------------
 
 ENGINE_EXPORT int HideEntity(void* entity) {
-  return Do([&] { Entity(entity).Hide(); });
+  return exports::Do([&] { Entity(entity).Hide(); });
 }
 
 ENGINE_EXPORT int ShowEntity(void* entity) {
-  return Do([&] { Entity(entity).Show(); });
+  return exports::Do([&] { Entity(entity).Show(); });
 }
 
 ENGINE_EXPORT int EntityHidden(void* entity) {
@@ -115,13 +108,13 @@ ENGINE_EXPORT int EntityHidden(void* entity) {
 
 ENGINE_EXPORT int EmitSound(void* entity, void* sound, float range, float volume, int loop) {
   // The source stays with the entity; the host does not get it.
-  return Do([&] { Entity(entity).EmitSound(exports::OptArg<TSound>(sound, "sound"), range, volume, loop); });
+  return exports::Do([&] { Entity(entity).EmitSound(exports::OptArg<TSound>(sound, "sound"), range, volume, loop); });
 }
 
 // ---- materials ------------------------------------------------------------
 
 ENGINE_EXPORT int PaintEntity(void* entity, void* material, int recursive) {
-  return Do([&] { Entity(entity).Paint(exports::OptArg<TMaterial>(material, "material"), recursive); });
+  return exports::Do([&] { Entity(entity).Paint(exports::OptArg<TMaterial>(material, "material"), recursive); });
 }
 
 ENGINE_EXPORT void* GetEntityMaterial(void* entity) {

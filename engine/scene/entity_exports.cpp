@@ -19,13 +19,6 @@ TVec3 Made(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
 void Out(const TVec3& v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
-template <class F>
-int Do(F&& body) {
-  return exports::Guard([&] {
-    body();
-    return 0;
-  });
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ ENGINE_EXPORT void* CreatePivot(void* parent) {
 }
 
 ENGINE_EXPORT int FreeEntity(void* entity) {
-  return Do([&] { Entity(entity).Free(); });
+  return exports::Do([&] { Entity(entity).Free(); });
 }
 
 ENGINE_EXPORT int EntityExists(void* entity) {
@@ -53,65 +46,65 @@ ENGINE_EXPORT void* CopyEntity(void* entity, int recursive) {
 }
 
 ENGINE_EXPORT int PositionEntity(void* entity, const float* position, int global) {
-  return Do([&] { Entity(entity).SetPosition(Made(position), global); });
+  return exports::Do([&] { Entity(entity).SetPosition(Made(position), global); });
 }
 
 ENGINE_EXPORT int RotateEntity(void* entity, const float* rotation, int global) {
-  return Do([&] { Entity(entity).SetRotation(Raw(rotation), global); });
+  return exports::Do([&] { Entity(entity).SetRotation(Raw(rotation), global); });
 }
 
 ENGINE_EXPORT int ScaleEntity(void* entity, const float* scale) {
-  return Do([&] { Entity(entity).SetScale(Made(scale)); });
+  return exports::Do([&] { Entity(entity).SetScale(Made(scale)); });
 }
 
 ENGINE_EXPORT int MoveEntity(void* entity, const float* move, int flag) {
-  return Do([&] { Entity(entity).Move(Raw(move), flag); });
+  return exports::Do([&] { Entity(entity).Move(Raw(move), flag); });
 }
 
 ENGINE_EXPORT int TranslateEntity(void* entity, const float* translation, int global) {
-  return Do([&] { Entity(entity).Translate(Made(translation), global); });
+  return exports::Do([&] { Entity(entity).Translate(Made(translation), global); });
 }
 
 ENGINE_EXPORT int TurnEntity(void* entity, const float* turn, int global) {
-  return Do([&] { Entity(entity).Turn(Raw(turn), global); });
+  return exports::Do([&] { Entity(entity).Turn(Raw(turn), global); });
 }
 
 ENGINE_EXPORT int AlignToVector(void* entity, const float* vector, int axis, float rate, float roll) {
-  return Do([&] { Entity(entity).AlignToVector(Made(vector), axis, rate, roll); });
+  return exports::Do([&] { Entity(entity).AlignToVector(Made(vector), axis, rate, roll); });
 }
 
 ENGINE_EXPORT int PointEntity(void* entity, void* target, int axis, float rate, float roll) {
-  return Do([&] { Entity(entity).Point(exports::Arg<TEntity>(target, "target"), axis, rate, roll); });
+  return exports::Do([&] { Entity(entity).Point(exports::Arg<TEntity>(target, "target"), axis, rate, roll); });
 }
 
 ENGINE_EXPORT int EntityPosition(void* entity, float* position, int global) {
-  return Do([&] { Out(Entity(entity).GetPosition(global), position); });
+  return exports::Do([&] { Out(Entity(entity).GetPosition(global), position); });
 }
 
 ENGINE_EXPORT int EntityRotation(void* entity, float* rotation, int global) {
-  return Do([&] { Out(Entity(entity).GetRotation(global), rotation); });
+  return exports::Do([&] { Out(Entity(entity).GetRotation(global), rotation); });
 }
 
 ENGINE_EXPORT int EntityScale(void* entity, float* scale) {
-  return Do([&] { Out(Entity(entity).scale, scale); });
+  return exports::Do([&] { Out(Entity(entity).scale, scale); });
 }
 
 ENGINE_EXPORT int EntityQuat(void* entity, float* quat) {
-  return Do([&] {
+  return exports::Do([&] {
     const TQuat& q = Entity(entity).quaternion;
     quat[0] = q.x, quat[1] = q.y, quat[2] = q.z, quat[3] = q.w;
   });
 }
 
 ENGINE_EXPORT int Slerp(const float* q0, const float* q1, float t, float* out) {
-  return Do([&] {
+  return exports::Do([&] {
     const TQuat q = Quat(q0[0], q0[1], q0[2], q0[3]).Slerp(Quat(q1[0], q1[1], q1[2], q1[3]), t);
     out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
   });
 }
 
 ENGINE_EXPORT int SetEntityMatrix(void* entity, const float* matrix) {
-  return Do([&] {
+  return exports::Do([&] {
     TMat4::Array a;
     for (int i = 0; i < 16; ++i) a[i] = matrix[i];
     Entity(entity).SetMatrix(TMat4::FromArray(a));
@@ -119,14 +112,14 @@ ENGINE_EXPORT int SetEntityMatrix(void* entity, const float* matrix) {
 }
 
 ENGINE_EXPORT int GetEntityMatrix(void* entity, float* matrix) {
-  return Do([&] {
+  return exports::Do([&] {
     const TMat4::Array a = Entity(entity).mat.ToArray();
     for (int i = 0; i < 16; ++i) matrix[i] = a[i];
   });
 }
 
 ENGINE_EXPORT int EntityParent(void* entity, void* parent, int keepGlobal) {
-  return Do([&] { Entity(entity).SetParent(exports::OptArg<TEntity>(parent, "parent"), keepGlobal); });
+  return exports::Do([&] { Entity(entity).SetParent(exports::OptArg<TEntity>(parent, "parent"), keepGlobal); });
 }
 
 ENGINE_EXPORT void* GetParent(void* entity) {
@@ -153,14 +146,14 @@ ENGINE_EXPORT float EntityDistance(void* a, void* b) {
 }
 
 ENGINE_EXPORT int GetEntityAABB(void* entity, float* box) {
-  return Do([&] {
+  return exports::Do([&] {
     const TAABB& b = Entity(entity).aabb;
     box[0] = b.x0, box[1] = b.y0, box[2] = b.z0, box[3] = b.x1, box[4] = b.y1, box[5] = b.z1;
   });
 }
 
 ENGINE_EXPORT int SetEntityUserData(void* entity, void* data) {
-  return Do([&] {
+  return exports::Do([&] {
     TEntity& e = Entity(entity);
     if (!data) {
       e.userdata.reset();

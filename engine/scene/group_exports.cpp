@@ -33,13 +33,6 @@ int Relay(TEntity& e, void* context) {
   return v.fn(exports::ToHandle(&e), v.extra);
 }
 
-template <class F>
-int Do(F&& body) {
-  return exports::Guard([&] {
-    body();
-    return 0;
-  });
-}
 
 }  // namespace
 
@@ -55,7 +48,7 @@ ENGINE_EXPORT void* CreateGroup(void* parent) {
 }
 
 ENGINE_EXPORT int SetEntityGroup(void* entity, void* group) {
-  return Do([&] { scene::SetEntityGroup(Entity(entity), &Group(group)); });
+  return exports::Do([&] { scene::SetEntityGroup(Entity(entity), &Group(group)); });
 }
 
 ENGINE_EXPORT void* GetEntityGroup(void* entity) {
@@ -63,7 +56,7 @@ ENGINE_EXPORT void* GetEntityGroup(void* entity) {
 }
 
 ENGINE_EXPORT int SetGroupParent(void* group, void* parent) {
-  return Do([&] { scene::SetGroupParent(Group(group), &exports::Arg<TGroup>(parent, "parent group")); });
+  return exports::Do([&] { scene::SetGroupParent(Group(group), &exports::Arg<TGroup>(parent, "parent group")); });
 }
 
 ENGINE_EXPORT void* GetGroupParent(void* group) {
@@ -71,11 +64,11 @@ ENGINE_EXPORT void* GetGroupParent(void* group) {
 }
 
 ENGINE_EXPORT int HideGroup(void* group) {
-  return Do([&] { scene::HideGroup(Group(group)); });
+  return exports::Do([&] { scene::HideGroup(Group(group)); });
 }
 
 ENGINE_EXPORT int ShowGroup(void* group) {
-  return Do([&] { scene::ShowGroup(Group(group)); });
+  return exports::Do([&] { scene::ShowGroup(Group(group)); });
 }
 
 ENGINE_EXPORT int GroupHidden(void* group) {
@@ -84,7 +77,7 @@ ENGINE_EXPORT int GroupHidden(void* group) {
 
 ENGINE_EXPORT int ForEachEntityInAABBDo(const float* box, int (*visitor)(void* entity, void* extra), void* extra,
                                         int mask) {
-  return Do([&] {
+  return exports::Do([&] {
     if (!box) RuntimeError("box is null");
     TAABB b;
     b.x0 = box[0], b.y0 = box[1], b.z0 = box[2];
@@ -96,7 +89,7 @@ ENGINE_EXPORT int ForEachEntityInAABBDo(const float* box, int (*visitor)(void* e
 }
 
 ENGINE_EXPORT int ForEachEntityDo(int (*visitor)(void* entity, void* extra), void* extra, int mask) {
-  return Do([&] {
+  return exports::Do([&] {
     Visit v{visitor, extra};
     scene::ForEachEntityDo(&Relay, &v, mask);
   });
