@@ -82,6 +82,13 @@ struct TAABB {
     if (b.x0 > x1 - rr || b.y0 > y1 - rr || b.z0 > z1 - rr) return 0;
     return 1;
   }
+  // The box with these corners, updated.
+  static TAABB FromCorners(float x0, float y0, float z0, float x1, float y1, float z1) {
+    TAABB b;
+    b.x0 = x0, b.y0 = y0, b.z0 = z0, b.x1 = x1, b.y1 = y1, b.z1 = z1;
+    b.Update();
+    return b;
+  }
   // The box around count points (3 floats each), updated; all zero for none.
   // A NaN coordinate replaces the minimum.
   static TAABB FromCloud(int count, const float* points);

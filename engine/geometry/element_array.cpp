@@ -43,14 +43,7 @@ int TElementArray::Lock() {
 }
 
 int TElementArray::Unlock() {
-  if (buffer != 0) {
-    if (gl_buffers::Available()) {
-      const GLuint name = static_cast<GLuint>(buffer);
-      glDeleteBuffersARB(1, &name);
-    }
-    buffersize = 0;
-  }
-  buffer = 0;
+  gl_buffers::Release(buffer, buffersize);
   return 0;
 }
 

@@ -8,4 +8,8 @@ namespace engine::gl_buffers {
 
 bool Available() noexcept;
 
+// Deletes a locked array's buffer and sets its name and size to 0. Without a
+// context the buffer went with it; only the name is dropped.
+void Release(int& buffer, int& buffersize) noexcept;
+
 }  // namespace engine::gl_buffers

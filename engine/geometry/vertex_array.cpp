@@ -64,15 +64,7 @@ int TVertexArray::Lock() {
 }
 
 int TVertexArray::Unlock() {
-  if (buffer != 0) {
-    // Without a context the buffer went with it; only the name is dropped.
-    if (gl_buffers::Available()) {
-      const GLuint name = static_cast<GLuint>(buffer);
-      glDeleteBuffersARB(1, &name);
-    }
-    buffersize = 0;
-  }
-  buffer = 0;
+  gl_buffers::Release(buffer, buffersize);
   return 0;
 }
 

@@ -14,10 +14,7 @@ using mathtest::VecNear;
 
 namespace {
 TAABB Box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  TAABB b;
-  b.x0 = x0, b.y0 = y0, b.z0 = z0, b.x1 = x1, b.y1 = y1, b.z1 = z1;
-  b.Update();
-  return b;
+  return TAABB::FromCorners(x0, y0, z0, x1, y1, z1);
 }
 
 // IntersectsAABB spelled out as its chain of tests, to hold the fast answer

@@ -51,10 +51,7 @@ inline Ref<Thing> MakeThing(const TVec3& at, float side = 1, int cls = kClassMes
 }
 
 inline TAABB Box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  TAABB b;
-  b.x0 = x0, b.y0 = y0, b.z0 = z0, b.x1 = x1, b.y1 = y1, b.z1 = z1;
-  b.Update();
-  return b;
+  return TAABB::FromCorners(x0, y0, z0, x1, y1, z1);
 }
 
 // A perspective (or orthographic) view from a pivot through a solid; every
