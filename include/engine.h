@@ -303,7 +303,42 @@
   X(int, GetVertexColor, (void* surface, int vertex, float* color)) /* writes r, g, b, a from 0 to 1 */ \
   X(int, TriangleVertex, (void* surface, int triangle, int corner)) /* corner 0 to 2 */
 
+/* Rigid bodies: velocities and forces (3 floats, world space when global is
+ * 1), mass and contact settings. Angular values are in degrees. */
+#define ENGINE_EXPORTS_BODY(X)                                                          \
+  X(int, SetBodyFriction, (void* body, float staticFriction, float kineticFriction)) /* contact friction */ \
+  X(int, SetBodySoftness, (void* body, float softness))   /* contact softness */       \
+  X(int, SetBodyBuoyancyMode, (void* body, int mode))     /* 0: no buoyancy */         \
+  X(int, SetBodyVelocity, (void* body, const float* velocity, int global)) /* wakes it */ \
+  X(int, SetBodyElasticity, (void* body, float elasticity)) /* contact elasticity */   \
+  X(int, SetBodyStepMode, (void* body, int mode))         /* 0: controllers ignore it */ \
+  X(int, SetBodyOmega, (void* body, const float* omega, int global)) /* degrees/s; wakes it */ \
+  X(int, GetBodyVelocity, (void* body, float* velocity, int global)) /* writes 3 floats */ \
+  X(int, GetBodyOmega, (void* body, float* omega, int global)) /* degrees/s, 3 floats */ \
+  X(int, SetBodyForce, (void* body, const float* force, int global)) /* for the next step */ \
+  X(int, SetBodyTorque, (void* body, const float* torque, int global)) /* for the next step */ \
+  X(int, AddBodyForce, (void* body, const float* force, int global)) /* adds for the next step */ \
+  X(int, AddBodyTorque, (void* body, const float* torque, int global)) /* adds for the next step */ \
+  X(int, AddBodyForceAtPoint, (void* body, const float* force, const float* point)) /* world space */ \
+  X(int, SetBodyMass, (void* body, float mass))           /* 0: static */              \
+  X(int, SetBodyMassCenter, (void* body, const float* center)) /* body space */        \
+  X(float, GetBodyMass, (void* body))                     /* the mass last set */      \
+  X(int, SweptCollision, (void* body, int mode))          /* 1: against tunnelling */  \
+  X(void*, LoadBody, (const char* path, void* parent))    /* shape file; 0 on failure */ \
+  X(void*, CreateBodyBox, (float width, float height, float depth, void* parent)) /* static box */ \
+  X(void*, CreateBodyCylinder, (float radius, float height, void* parent)) /* upright */ \
+  X(void*, CreateBodyCone, (float radius, float height, void* parent)) /* upright */   \
+  X(void*, CreateBodySphere, (float radius, void* parent)) /* static sphere */         \
+  X(void*, CreateBodyPivot, (void* parent))               /* body that touches nothing */ \
+  X(int, SetBodyGravityMode, (void* body, int mode))      /* 0: no gravity */          \
+  X(void*, CreateBodyTree, (void* surface, void* parent)) /* on its triangles; 0 when none */ \
+  X(void*, CreateBodyHull, (void* surface, void* parent)) /* on its convex hull; 0 when none */ \
+  X(int, SetBodyDamping, (void* body, float linear, float angular)) /* damping */      \
+  X(void, CalcBodyOmega, (void* body, const float* rotation, float rate, float* omega)) /* to reach Euler angles */ \
+  X(void, CalcBodyVelocity, (void* body, const float* position, float rate, float* velocity)) /* to reach a point */
+
 #define ENGINE_EXPORTS(X)     \
+  ENGINE_EXPORTS_BODY(X)      \
   ENGINE_EXPORTS_SURFACE(X)   \
   ENGINE_EXPORTS_GROUP(X)     \
   ENGINE_EXPORTS_UPDATE(X)    \

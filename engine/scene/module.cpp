@@ -2,6 +2,7 @@
 
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
+#include "engine/scene/body.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
 #include "engine/scene/group.h"
@@ -22,6 +23,9 @@ void InitModule() {
   class_registry::Register(TEntity::StaticClass());
   class_registry::Register(TPivot::StaticClass());
   class_registry::Register(TShape::StaticClass());
+  class_registry::Register(TBody::StaticClass());
+  class_registry::Register(TBodyRef::StaticClass());
+  scene::InstallBodyHooks();
   class_registry::Register(TEntityMessage::StaticClass());
 
   // EndRender frees every world the host created (and still holds).

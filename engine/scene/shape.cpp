@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "engine/core/error.h"
+#include "engine/core/log.h"
 #include "engine/core/stream.h"
 #include "engine/scene/physics_binding.h"
 #include "engine/scene/shape_world.h"
@@ -80,7 +82,14 @@ int TShape::Free() {
 }
 
 Ref<TShape> TShape::Load(Stream& source) {
-  if (source.ReadInt() != NEWTONSERIALIZATIONVERSION) return nullptr;
+  // A file too short for its header is no shape file.
+  std::int32_t header = 0;
+  try {
+    header = source.ReadInt();
+  } catch (const StreamError&) {
+    return nullptr;
+  }
+  if (header != NEWTONSERIALIZATIONVERSION) return nullptr;
   NewtonWorld* world = shapes::World();
   if (!world) return nullptr;
   auto shape = New<TShape>();
@@ -94,7 +103,12 @@ Ref<TShape> TShape::Load(Stream& source) {
     if (collision) physics::NewtonReleaseCollision(world, collision);
     std::rethrow_exception(handle.error);
   }
-  if (!collision) return nullptr;
+  // A record the library does not read back gives no shape at all: a shape
+  // without a collision would only fail later in every body built on it.
+  if (!collision) {
+    log::Warning("Failed to read collision from shape file.");
+    return nullptr;
+  }
   shape->Adopt(collision);
   shape->MakeUnique();
   return shape;

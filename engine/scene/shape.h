@@ -4,6 +4,7 @@
 // own serialisation of the collision.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "engine/core/class_registry.h"
@@ -13,6 +14,10 @@ struct NewtonCollision;
 namespace engine {
 
 class Stream;
+
+// The offset that stands a library cylinder, capsule or cone upright at a
+// position (rows in memory order).
+std::array<float, 16> UprightMatrix(const float* position);
 
 class TShape : public Object {
   ENGINE_CLASS(TShape)
@@ -46,5 +51,21 @@ class TShape : public Object {
   int Save(Stream& target);
   int Save(std::string_view path);
 };
+
+// Shape builders, all in the shape world with shape id 0. Cylinders,
+// capsules and cones stand upright (the library lays them along x); a
+// position, when given, offsets them. Each returns null when the physics
+// library is missing.
+Ref<TShape> LoadShape(std::string_view path);
+int SaveShape(TShape& shape, std::string_view path);
+Ref<TShape> CreateShapeBox(float width, float height, float depth);
+Ref<TShape> CreateShapeSphere(float radius, const float* offsetMatrix);
+Ref<TShape> CreateShapeCylinder(float radius, float height, const float* position);
+Ref<TShape> CreateShapeChamferCylinder(float radius, float height, const float* position);
+Ref<TShape> CreateShapeCapsule(float radius, float height, const float* position);
+Ref<TShape> CreateShapeCone(float radius, float height);
+// Null as soon as a member has no collision.
+Ref<TShape> CreateShapeCompound(TShape* const* shapes, int count);
+Ref<TShape> CreateShapeNull();
 
 }  // namespace engine
