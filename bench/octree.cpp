@@ -6,6 +6,8 @@
 // the ratio of the two times is printed.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -124,30 +126,8 @@ void TestEveryEntity(benchmark::State& state) {
 BENCHMARK(OctreeWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TestEveryEntity)->Unit(benchmark::kMicrosecond);
 
-// Prints the runs as usual and then the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto a = times_.find("TestEveryEntity"), b = times_.find("OctreeWalk");
-    if (a != times_.end() && b != times_.end() && b->second > 0)
-      std::printf("every entity / octree time ratio: %.1f\n", a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, bench::RatioReporter("TestEveryEntity", "OctreeWalk", "every entity / octree time ratio"));
 }

@@ -5,6 +5,8 @@
 // once as the same scene driven straight through Bullet. After the runs the
 // ratio of the two times is printed (aim: at most 1.15).
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdio>
@@ -153,30 +155,8 @@ void StraightThroughBullet(benchmark::State& state) {
 BENCHMARK(ThroughTheLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StraightThroughBullet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints the runs as usual and then the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto a = times_.find("ThroughTheLibrary/iterations:3"), b = times_.find("StraightThroughBullet/iterations:3");
-    if (a != times_.end() && b != times_.end() && b->second > 0)
-      std::printf("library / Bullet time ratio: %.3f (aim: at most 1.15)\n", a->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatio(argc, argv, bench::RatioReporter("ThroughTheLibrary/iterations:3", "StraightThroughBullet/iterations:3", "library / Bullet time ratio (aim: at most 1.15)"));
 }

@@ -15,12 +15,6 @@ using namespace scene_test;
 namespace {
 
 using GroupTest = SceneTest;
-using Found = std::set<TEntity*>;
-
-int Collect(TEntity& e, void* found) {
-  static_cast<Found*>(found)->insert(&e);
-  return 1;
-}
 
 std::vector<TGroup*> Subgroups(const TGroup& g) {
   std::vector<TGroup*> out;

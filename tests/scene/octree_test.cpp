@@ -13,12 +13,6 @@ using namespace scene_test;
 namespace {
 
 using OctreeTest = SceneTest;
-using Found = std::set<TEntity*>;
-
-int Collect(TEntity& e, void* found) {
-  static_cast<Found*>(found)->insert(&e);
-  return 1;
-}
 int CollectVisible(TEntity& e, SceneViewer&, void* found) { return Collect(e, found); }
 int CollectPicked(TEntity& e, float, int, void* found) { return Collect(e, found); }
 

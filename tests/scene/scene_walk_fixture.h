@@ -3,6 +3,8 @@
 // standing in for a camera.
 #pragma once
 
+#include <set>
+
 #include "engine/core/solid.h"
 #include "engine/scene/group.h"
 #include "engine/scene/pivot.h"
@@ -11,6 +13,13 @@
 #include "scene_fixture.h"
 
 namespace scene_test {
+
+// The entities a walk passed, and a visitor that records them.
+using Found = std::set<TEntity*>;
+inline int Collect(TEntity& e, void* found) {
+  static_cast<Found*>(found)->insert(&e);
+  return 1;
+}
 
 // A renderable entity that answers the given class id and joins the group
 // list of that kind (pivots for kinds without a list of their own).
