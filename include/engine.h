@@ -337,7 +337,120 @@
   X(void, CalcBodyOmega, (void* body, const float* rotation, float rate, float* omega)) /* to reach Euler angles */ \
   X(void, CalcBodyVelocity, (void* body, const float* position, float rate, float* velocity)) /* to reach a point */
 
+/* Skeletal animation of entity trees: sequence numbers are shared by the
+ * whole tree; sequence 0 is the model file's own. */
+#define ENGINE_EXPORTS_ANIMATION(X)                                                     \
+  X(int, Animate, (void* entity, float frame, float blend, int sequence, int recursive)) /* blend 1 replaces the pose */ \
+  X(int, LoadAnimation, (void* entity, const char* path)) /* the new sequence's number, -1 on failure */ \
+  X(int, CountAnimations, (void* entity))                 /* sequences, 1 at least */  \
+  X(int, AnimationLength, (void* entity, int sequence))   /* frames; 0 for none */     \
+  X(int, ClearAnimation, (void* entity))                  /* drops every sequence of the tree */
+
+/* Models: a model file set loaded once and placed as instances; levels of
+ * detail are 0-based. */
+#define ENGINE_EXPORTS_MODEL(X)                                                         \
+  X(void*, LoadModel, (const char* path, void* parent)) /* new instance; 0 on failure */ \
+  X(int, SetModelLODDistance, (void* model, float distance, int level)) /* level 0 to 7, all instances */ \
+  X(const char*, ModelName, (void* model))                /* the model file's path */  \
+  X(int, CountModelLODEntities, (void* model))            /* levels of its file set */ \
+  X(void*, GetModelLODEntity, (void* model, int level))   /* the shared level mesh; 0 outside */ \
+  X(int, ModelDetail, (int detail))                       /* added to every level choice */ \
+  X(int, GetModelDetail, (void))                          /* the global model detail */
+
+/* Joints between a parent and a child body; pivots and pins are 3 floats in
+ * world space. Ball, hinge and slider joints need the joint library and are
+ * 0 without it. Limits given to a joint of another kind are an error. */
+#define ENGINE_EXPORTS_JOINT(X)                                                         \
+  X(void*, CreateJointBall, (void* parent, void* child, const float* pivot, const float* pin)) /* cone and twist limits */ \
+  X(void*, CreateJointHinge, (void* parent, void* child, const float* pivot, const float* pin)) /* turns about the pin */ \
+  X(void*, CreateJointSlider, (void* parent, void* child, const float* pivot, const float* pin)) /* slides along the pin */ \
+  X(void*, CreateJointFixed, (void* parent, void* child, const float* pivot)) /* holds the pose; pivot unused */ \
+  X(int, SetBallJointLimits, (void* joint, float cone, float twist1, float twist2)) /* cone in degrees, twist as given */ \
+  X(int, SetHingeJointLimits, (void* joint, float minimum, float maximum)) /* degrees; 0, 0 frees it */ \
+  X(int, SetSliderJointLimits, (void* joint, float minimum, float maximum)) /* distances; max < min frees it */ \
+  X(int, SetJointStiffness, (void* joint, float stiffness)) /* rows of the fixed joint, 0 to 1 */ \
+  X(int, SetJointCollisionMode, (void* joint, int mode))  /* 1: the two bodies still collide */ \
+  X(int, FreeJoint, (void* joint))                        /* destroys the joint */
+
+/* Vehicles: a chassis body whose tires cast for ground each physics step.
+ * Tire indices count from 0; an index outside the tires is an error. */
+#define ENGINE_EXPORTS_VEHICLE(X)                                                       \
+  X(void*, CreateVehicle, (void* chassis))                /* vehicle on a body */      \
+  X(int, AddVehicleTire, (void* vehicle, const float* position, float radius, float suspensionLength, float springConstant, float springDamping)) /* new tire's index */ \
+  X(int, SetSteerAngle, (void* vehicle, float angle, int tire)) /* degrees about the chassis's y */ \
+  X(int, AddTireTorque, (void* vehicle, float value, int tire)) /* sets the drive; tire -1: all */ \
+  X(int, GetTireMatrix, (void* vehicle, int tire, float* matrix)) /* writes 16 floats */ \
+  X(int, TireIsAirborne, (void* vehicle, int tire))       /* 1 without usable ground */
+
+/* Meshes and the primitive meshes. Vectors are 3 floats; surface indices
+ * are 1-based. Copies of a loaded mesh share their surfaces. */
+#define ENGINE_EXPORTS_MESH(X)                                                          \
+  X(void*, CreateMesh, (void* parent))                    /* an empty mesh */          \
+  X(void*, CreatePlane, (void* parent))                   /* 2 x 2, facing +y */       \
+  X(void*, CreateCube, (void* parent))                    /* edge 1 */                 \
+  X(void*, CreateSphere, (int segments, void* parent))    /* 2 to 90; 0 otherwise */   \
+  X(void*, CreateCylinder, (int segments, int capped, void* parent)) /* from 3; cap flag 1 adds caps; 0 when refused */ \
+  X(void*, CreateCone, (int segments, int capped, void* parent)) /* 3 to 100; 0 otherwise */ \
+  X(void*, CreateDecal, (void* surface, const float* position, float radius, int flags)) /* triangles near the point; 0 for none */ \
+  X(int, TranslateMesh, (void* mesh, const float* offset)) /* moves every vertex */    \
+  X(int, RotateMesh, (void* mesh, const float* rotation)) /* degrees */                \
+  X(int, ScaleMesh, (void* mesh, const float* scale))     /* per axis */               \
+  X(int, AddMesh, (void* source, void* destination))      /* into the source material's surface */ \
+  X(int, FlipMesh, (void* mesh))                          /* reverses every winding */ \
+  X(void*, CreateSurface, (void* mesh, void* material))   /* material may be 0 */      \
+  X(int, CountSurfaces, (void* mesh))                     /* surfaces of the mesh */   \
+  X(void*, GetSurface, (void* mesh, int index))           /* 1 to CountSurfaces */     \
+  X(void*, FindSurface, (void* mesh, void* material))     /* 0 when none */            \
+  X(int, UpdateMesh, (void* mesh))                        /* boxes, collision, upload */ \
+  X(const char*, MeshName, (void* mesh))                  /* the loaded file; 0 for none */
+
+/* Mesh loading: a file is read once and shared; each load is a copy of it. */
+#define ENGINE_EXPORTS_MESH_LOADING(X)                                                  \
+  X(void*, LoadMesh, (const char* path, void* parent))  /* "gmf", or "fbx" and "dae" through the converters; 0 on failure */
+
+/* Picking: the nearest mesh or terrain that a segment meets in the current
+ * world. Collision type 0 tests everything; any other type only what
+ * responds to it. The radius changes no result. A filter (0 for none) is
+ * called with each mesh and terrain the segment reaches; 0 leaves that one
+ * out (its children are still tested). A filter must not pick.
+ * On a hit the record below is filled and 1 returned; on a miss it is left
+ * as it was and 0 returned; a null record only reports the hit.
+ * Record layout on 64-bit (48 bytes): entity at 0 and surface at 8 (object
+ * pointers, surface 0 for a terrain hit), position x, y, z at 16, 20, 24,
+ * normal x, y, z at 28, 32, 36 (world space), triangle (int32, -1 for a
+ * terrain hit) at 40, 4 bytes of padding. */
+typedef struct EnginePickResult {
+  void* entity;
+  void* surface;
+  float x, y, z;
+  float nx, ny, nz;
+  int triangle;
+} EnginePickResult;
+typedef int (*EnginePickFilter)(void* entity);
+#define ENGINE_EXPORTS_PICK(X)                                                          \
+  X(int, PointVisible, (const float* start, const float* end, float radius, int collisionType, EnginePickFilter filter)) /* 1 when nothing lies between */ \
+  X(int, EntityVisible, (void* entity1, void* entity2, float radius, int collisionType, EnginePickFilter filter)) /* between their global positions */ \
+  X(int, LinePick, (EnginePickResult* result, const float* start, const float* end, float radius, int collisionType, EnginePickFilter filter)) /* 1 on a hit */ \
+  X(int, CameraPick, (EnginePickResult* result, void* camera, const float* point, float radius, int collisionType, EnginePickFilter filter)) /* point: x, y in pixels, distance */ \
+  X(int, EntityPick, (EnginePickResult* result, void* entity, float range, float radius, int collisionType, EnginePickFilter filter)) /* along the entity's +Z */
+
+/* Character controllers: upright cylinders that walk, stepped by the world
+ * update. Angles in degrees; speeds in units per second. */
+#define ENGINE_EXPORTS_CONTROLLER(X)                                                    \
+  X(void*, CreateController, (float height, float radius, float stepHeight, float maxSlope, float crouchHeight)) /* crouch height 0: half the height */ \
+  X(int, UpdateController, (void* controller, float angle, float move, float strafe, float jump, float maxAcceleration, int iterations, int crouch)) /* input for the coming steps */ \
+  X(int, ControllerAirborne, (void* controller))          /* 1 while unsupported */    \
+  X(int, ControllerCrouched, (void* controller))          /* 1 while crouched */
+
 #define ENGINE_EXPORTS(X)     \
+  ENGINE_EXPORTS_PICK(X)      \
+  ENGINE_EXPORTS_CONTROLLER(X) \
+  ENGINE_EXPORTS_MESH_LOADING(X) \
+  ENGINE_EXPORTS_MESH(X)      \
+  ENGINE_EXPORTS_JOINT(X)     \
+  ENGINE_EXPORTS_VEHICLE(X)   \
+  ENGINE_EXPORTS_MODEL(X)     \
+  ENGINE_EXPORTS_ANIMATION(X) \
   ENGINE_EXPORTS_BODY(X)      \
   ENGINE_EXPORTS_SURFACE(X)   \
   ENGINE_EXPORTS_GROUP(X)     \

@@ -5,26 +5,55 @@
 namespace engine {
 
 const ClassInfo& TBatch::StaticClass() {
-  return DescribeClass<TBatch, Object>("TBatch", [](auto& c) { c.template Field<&TBatch::instance_count>("instance_count"); });
+  return DescribeClass<TBatch, Object>("TBatch", [](auto& c) {
+    c.template Field<&TBatch::maxinstances>("maxinstances");
+    c.template Field<&TBatch::instanceMatrix>("instanceMatrix");
+    c.template Field<&TBatch::instance_count>("instance_count");
+    c.template Field<&TBatch::sortdist>("sortdist");
+    c.template Field<&TBatch::useconditionalrender>("useconditionalrender");
+  });
+}
+
+void TBatch::Reserve(int instances) {
+  maxinstances = instances;
+  instanceMatrix.resize(static_cast<std::size_t>(instances) * 16);
+  if (!instanceAnimMatrixArray.empty()) instanceAnimMatrixArray.resize(static_cast<std::size_t>(instances));
 }
 
 int TBatch::AddInstance(const float* matrix, const float* skinningData, const TVec4* colour) {
-  const std::size_t at = static_cast<std::size_t>(instance_count) * 16;
-  if (matrices.size() < at + 16) matrices.resize(std::max<std::size_t>(at + 16, matrices.size() * 2));
-  if (skinning.size() < static_cast<std::size_t>(instance_count) + 1)
-    skinning.resize(std::max<std::size_t>(instance_count + 1, skinning.size() * 2));
-  float* m = matrices.data() + at;
+  if (instanceMatrix.empty()) Reserve(maxinstances);
+  if (instance_count >= maxinstances) Reserve(maxinstances * 2);
+  float* m = instanceMatrix.data() + static_cast<std::size_t>(instance_count) * 16;
   if (matrix)
     std::copy(matrix, matrix + 16, m);
   else
     std::fill(m, m + 16, 0.0f);
   const TVec4 c = colour ? *colour : TVec4{1, 1, 1, 1};
   m[3] = c.x, m[7] = c.y, m[11] = c.z, m[15] = c.w;
-  skinning[static_cast<std::size_t>(instance_count)] = skinningData;
+  if (skinningData && instanceAnimMatrixArray.empty())
+    instanceAnimMatrixArray.assign(static_cast<std::size_t>(maxinstances), nullptr);
+  if (!instanceAnimMatrixArray.empty())
+    instanceAnimMatrixArray[static_cast<std::size_t>(instance_count)] = skinningData;
   ++instance_count;
   return 0;
 }
 
-void TBatch::Clear() noexcept { instance_count = 0; }
+int TBatch::AddInstances(const float* matrices, int n) {
+  if (n <= 0 || !matrices) return 0;
+  if (instanceMatrix.empty()) Reserve(maxinstances);
+  if (instance_count + n >= maxinstances) Reserve(maxinstances + n);
+  std::copy(matrices, matrices + static_cast<std::size_t>(n) * 16,
+            instanceMatrix.data() + static_cast<std::size_t>(instance_count) * 16);
+  if (!instanceAnimMatrixArray.empty())
+    std::fill_n(instanceAnimMatrixArray.begin() + instance_count, n, nullptr);
+  instance_count += n;
+  return 0;
+}
+
+void TBatch::Clear() noexcept {
+  instance_count = 0;
+  sortdist = kUnsortedDistance;
+  useconditionalrender = 0;
+}
 
 }  // namespace engine

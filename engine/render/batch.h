@@ -1,7 +1,12 @@
 // TBatch: the instances of one surface collected for drawing. Every surface
-// makes one empty batch when it is made and keeps it; the renderer fills it
-// while culling and draws it through the surface's DrawBegin (or
-// ShadowBegin), DrawMid per instance or one instanced call, and DrawEnd.
+// makes one empty batch when it is made and keeps it; entity drawing adds
+// instances and queues the surface on the view, and the view draws the
+// batch through the surface's DrawBegin (or ShadowBegin), DrawMid per
+// instance or one instanced call, and DrawEnd, then clears it.
+//
+// Instance matrices live in one flat array that grows by doubling, with the
+// instance colour in the fourth component of each row, so one uniform array
+// carries everything per instance. Capacity is never given back.
 #pragma once
 
 #include <vector>
@@ -14,17 +19,42 @@ namespace engine {
 class TBatch : public Object {
   ENGINE_CLASS(TBatch)
  public:
-  // Instances added since the batch was last cleared.
+  // Capacity of the two arrays below, in instances.
+  int maxinstances = 1;
+  // 16 floats per instance: the matrix (rows i, j, k, t) with the fourth
+  // component of each row replaced by the colour r, g, b, a.
+  std::vector<float> instanceMatrix;
+  // Per instance, the address of its skinning matrices or null; made at
+  // the first instance that has them.
+  std::vector<const float*> instanceAnimMatrixArray;
+  // Instances added since the last Clear.
   int instance_count = 0;
-  // 16 floats per instance: the matrix, with the instance colour in its
-  // fourth column (white when none was given).
-  std::vector<float> matrices;
-  // Per instance: the entity's skinning matrices, or null.
-  std::vector<const float*> skinning;
+  float sortdist = 0;
+  // 1 while each instance is drawn under conditional rendering on its
+  // occlusion query.
+  int useconditionalrender = 0;
 
-  // Appends one instance; the storage grows by doubling.
+  // The value Clear puts into sortdist.
+  static constexpr float kUnsortedDistance = 1.0e9f;
+
+  // Appends one instance: the 16 floats of the matrix (zeros for null),
+  // its skinning matrices (or null) and its colour (white for null).
+  // Returns 0.
   int AddInstance(const float* matrix, const float* skinningData, const TVec4* colour);
+  // Appends n instances of 16 floats each, taken as they are (their
+  // fourth components already hold colours). Returns 0.
+  int AddInstances(const float* matrices, int n);
+  // Forgets the instances; the arrays and their capacity stay.
   void Clear() noexcept;
+
+  // The matrix floats and skinning matrices of instance i.
+  const float* InstanceMatrix(int i) const { return instanceMatrix.data() + static_cast<std::size_t>(i) * 16; }
+  const float* InstanceSkinning(int i) const {
+    return instanceAnimMatrixArray.empty() ? nullptr : instanceAnimMatrixArray[static_cast<std::size_t>(i)];
+  }
+
+ private:
+  void Reserve(int instances);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/math_util.h"
 #include "engine/geometry/surface.h"
 #include "engine/scene/group.h"
+#include "engine/scene/joint.h"
 #include "engine/scene/physics_binding.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
@@ -66,6 +67,7 @@ LinkRef TBody::AddToGroup(TGroup& g) { return g.bodies->AddFirst(this); }
 
 void TBody::Free() {
   Ref<TBody> hold(this);
+  ClearJoints();
   isactive = 0;
   FreeNewtonBody();
   bodieslink.Remove();
@@ -80,6 +82,20 @@ void TBody::Free() {
 void TBody::UpdateMatrix(int updateChildren) {
   TEntity::UpdateMatrix(updateChildren);
   if (Live()) physics::NewtonBodySetMatrix(newtonBody, mat.Pointer());
+}
+
+void TBody::DoUpdateMatrixStuff() {
+  Ref<TBody> hold(this);
+  TEntity::DoUpdateMatrixStuff();
+  if (joints->IsEmpty()) return;
+  for (auto& j : joints->Items<TJoint>())
+    if (j->UpdateMatrixCallback) j->UpdateMatrixCallback(*j);
+}
+
+void TBody::ClearJoints() {
+  Ref<TBody> hold(this);
+  for (auto& j : joints->Items<TJoint>()) j->Free();
+  joints = NewList();
 }
 
 void TBody::SetNewtonBodyMatrix() {

@@ -38,6 +38,7 @@ class TBody : public TEntity {
   float softness = 0.5f;
   float staticfriction = 0.5f;
   float kineticfriction = 0.5f;
+  Ref<TList> joints = NewList();  // TJoint: the joints attached to the body
 
   // Joins the current world's bodies and root group; key "class" = "Body".
   TBody();
@@ -46,6 +47,8 @@ class TBody : public TEntity {
   int GetClass() const override { return kClassBody; }
   LinkRef AddToGroup(TGroup& g) override;
   void UpdateMatrix(int updateChildren) override;
+  // The entity's follow-ups, then each joint's matrix callback.
+  void DoUpdateMatrixStuff() override;
   void SetNewtonBodyMatrix() override;
   // Id 101 sets the collision filter; the others are the entity's.
   void SetCallback(HostCallback fn, int id) override;
@@ -53,6 +56,9 @@ class TBody : public TEntity {
   void UpdateAABB() override;
   Ref<TEntity> Copy(int recursive) override;
   void CopyTo(TEntity& target, int recursive) override;
+
+  // Frees every joint of the body and starts a new, empty list.
+  virtual void ClearJoints();
 
   // A body on the shape; with no shape (or no library) it has no physics body.
   static Ref<TBody> Create(TShape* shape);
@@ -62,7 +68,7 @@ class TBody : public TEntity {
   int RayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal);
 
   float GetMass();
-  void SetMass(float m);
+  virtual void SetMass(float m);
   void SetMassCenter(const TVec3& c);
   void Reset();
   void Fix();
@@ -72,7 +78,7 @@ class TBody : public TEntity {
   void Freeze();
   void Unfreeze();
   int Frozen() const;
-  int Active() const;
+  virtual int Active() const;
   void SetGravityMode(int mode) { usegravity = static_cast<float>(mode); }
   void SetElasticity(float e) { elasticity = e; }
   void SetSoftness(float s) { softness = s; }
@@ -80,7 +86,7 @@ class TBody : public TEntity {
   void SetSweptCollisionMode(int mode);
   int GetSweptCollisionMode() const;
 
-  void SetVelocity(const TVec3& v, int global);
+  virtual void SetVelocity(const TVec3& v, int global);
   void SetOmega(const TVec3& degrees, int global);
   void SetForce(const TVec3& v, int global);
   void SetTorque(const TVec3& v, int global);
@@ -88,7 +94,7 @@ class TBody : public TEntity {
   void AddTorque(const TVec3& v, int global);
   void AddForceAtPoint(const TVec3& f, const TVec3& point);
   TVec3 GetVelocityAtPoint(const TVec3& point);
-  TVec3 GetVelocity(int global);
+  virtual TVec3 GetVelocity(int global);
   TVec3 GetOmega(int global);  // degrees per second
   TVec3 CalcOmega(const TVec3& rotation, float rate);
   TVec3 CalcVelocity(const TVec3& target, float rate);

@@ -6,6 +6,7 @@
 #include "engine/scene/entity.h"
 
 #include "engine/core/query.h"
+#include "engine/geometry/animation.h"
 #include "engine/scene/group.h"
 #include "engine/scene/host_callbacks.h"
 #include "engine/scene/octree_node.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int kTargetSlots = 16;
 }  // namespace
 
-TEntity::TEntity() : kids(NewList()) {
+TEntity::TEntity() : kids(NewList()), animation(New<TAnimation>()) {
   TWorld* w = TWorld::Current();
   if (!w) RuntimeError("No world is current");
   world = Ref<TWorld>(w);
@@ -187,6 +188,9 @@ void TEntity::CopyTo(TEntity& dest, int recursive) {
       Ref<TEntity> copy = kid->Copy(1);
       copy->SetParent(&dest, 0);
     }
+  // A copied skinned mesh: the entities below it write their skinning
+  // matrices into the copy, not into the source.
+  if (AsSkinnedMesh(&dest)) dest.FixAnimMesh();
 
   if (world && world == dest.world) dest.SetGroup(group.get(), 0);
   dest.InvalidateRecursiveAABB();

@@ -33,6 +33,8 @@ class TQuery;
 class RenderView;
 class TSound;
 class TSource;
+class TAnimation;
+class TMesh;
 
 // Class ids answered by GetClass, one bit per kind.
 enum EntityClass : int {
@@ -164,7 +166,7 @@ class TEntity : public Object {
   TMat4 lastRenderMatrix;
   int haslastrendermatrix = 0;
   int addedToUpdateList = 0;
-  Ref<Object> animation;  // TAnimation, shared by copies
+  Ref<TAnimation> animation;  // made with the entity, shared by copies
   int animMatrixIndex = 0;
   Ref<Object> animMesh;
   TMat4 originalmatinverse;
@@ -346,6 +348,34 @@ class TEntity : public Object {
 
   // Stores a host callback under its id; other ids are ignored.
   virtual void SetCallback(HostCallback fn, int id);
+
+  // Skeletal animation (engine/geometry/entity_animation.cpp). Sequence
+  // numbers are shared by the whole tree; an entity without keys in a
+  // sequence keeps its pose but passes the call on to its children.
+  // Appends the source tree's sequence to this tree, children matched by
+  // position.
+  virtual int CopyFrames(TEntity& source);
+  // Frames of a sequence; 0 for a number outside the list.
+  virtual int AnimationLength(int sequence);
+  // Drops every sequence (sequence 0 included) of the tree.
+  virtual void ClearAnimation();
+  virtual int CountAnimations();
+  // SetFrame with update 1.
+  virtual void Animate(float frame, float blend, int sequence, int recursive);
+  // Poses the entity at a frame of a sequence, blended with its current
+  // pose by `blend` (1 or more replaces it); with update the matrices and
+  // the skinning matrices follow.
+  virtual void SetFrame(float frame, float blend, int sequence, int recursive, int update);
+  // Writes the entity's skinning matrix into its animMesh.
+  virtual void UpdateAnimationMatrix(int recursive);
+  // The nearest ancestor (not the entity itself) that is a mesh with at
+  // least one surface, or null.
+  virtual TMesh* FindAnimMesh();
+  // Entities with keys look up their animMesh again (after a copy).
+  virtual void FixAnimMesh();
+  // Adds the animation of a model file as a new sequence of this tree; the
+  // new sequence's number, or -1.
+  virtual int LoadAnimation(const std::string& path);
 
  protected:
   // Kinds that sit in world lists of their own move those nodes here when

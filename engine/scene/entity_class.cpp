@@ -142,6 +142,10 @@ void DescribeMethods(ClassBuilder<TEntity>& b) {
   });
   b.Method("Updatesources", [](void* s, MethodCall&) { Self(s)->Updatesources(); });
   b.Method("Stopsources", [](void* s, MethodCall&) { Self(s)->Stopsources(); });
+  b.Method("ClearAnimation", [](void* s, MethodCall&) { Self(s)->ClearAnimation(); });
+  b.Method("CountAnimations", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->CountAnimations()); });
+  b.Method("Animate", [](void* s, MethodCall& c) { Self(s)->Animate(F(c, 0), F(c, 1), I(c, 2), I(c, 3)); });
+  b.Method("LoadAnimation", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->LoadAnimation(c.StringArg(0))); });
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
 #include "engine/scene/body.h"
+#include "engine/scene/controller.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
 #include "engine/scene/group.h"
+#include "engine/scene/joint_custom_6dof_hinge.h"
+#include "engine/scene/joint_custom_ball.h"
+#include "engine/scene/joint_custom_slider.h"
 #include "engine/scene/list.h"
 #include "engine/scene/octree_node.h"
+#include "engine/scene/pick.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/shape.h"
+#include "engine/scene/vehicle.h"
 #include "engine/scene/world.h"
 
 namespace engine::scene {
@@ -27,6 +33,15 @@ void InitModule() {
   class_registry::Register(TBodyRef::StaticClass());
   scene::InstallBodyHooks();
   class_registry::Register(TEntityMessage::StaticClass());
+  class_registry::Register(TPick::StaticClass());
+  class_registry::Register(TController::StaticClass());
+  scene::InstallControllerHooks();
+  // Joints and vehicles (the fixed joint is not offered to scripts).
+  for (const ClassInfo* c : {&TJoint::StaticClass(), &TJointCustom::StaticClass(), &TJointCustomBall::StaticClass(),
+                             &TJointCustomSlider::StaticClass(), &TJointCustom6DOF::StaticClass(),
+                             &TJointCustom6DOFHinge::StaticClass(), &TVehicle::StaticClass(), &TTire::StaticClass()})
+    class_registry::Register(*c);
+  scene::InstallVehicleHooks();
 
   // EndRender frees every world the host created (and still holds).
   startup::AddShutdownStep(40, [] {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/aabb.h"
+#include "engine/core/error.h"
 #include "engine/core/plane.h"
 #include "engine/core/vec3.h"
 
@@ -62,6 +63,12 @@ class RenderView {
 
   // The global position of the view entity.
   TVec3 Position();
+
+  // The world-space point on the view ray through a viewport pixel (x, y)
+  // at the distance z in front of the view, for perspective and
+  // orthographic projection alike (camera picks). Only a camera projects:
+  // any other view raises a run-time error.
+  virtual TVec3 ToWorld(const TVec3& /*point*/) { RuntimeError("The view cannot project screen points"); }
 
   // ---- engine-wide drawing state --------------------------------------------
 

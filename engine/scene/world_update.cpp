@@ -106,8 +106,7 @@ int TWorld::Update(float speed) {
         }
       if (physicsPaused) continue;
       if (hooks.updateVehicle)
-        for (auto& v : vehicles->Items<TEntity>())
-          if (v->valid) hooks.updateVehicle(*v);
+        for (auto& v : vehicles->Items<Object>()) hooks.updateVehicle(*v);
       if (hooks.updateController)
         for (auto& c : controllers->Items<TEntity>())
           if (c->valid) hooks.updateController(*c, i == steps ? 1 : 0);

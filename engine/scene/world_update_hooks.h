@@ -7,6 +7,7 @@
 #include "engine/core/vec3.h"
 
 namespace engine {
+class Object;
 class TEntity;
 class TWorld;
 }  // namespace engine
@@ -22,8 +23,9 @@ struct BodyContactSettings {
 };
 
 struct WorldUpdateHooks {
-  // Each vehicle of the world's list, once per physics step, first.
-  void (*updateVehicle)(TEntity& vehicle) = nullptr;
+  // Each vehicle of the world's list (a joint, not an entity), once per
+  // physics step, first.
+  void (*updateVehicle)(Object& vehicle) = nullptr;
   // Each character controller, once per physics step, after the vehicles;
   // lastStep is 1 in the update's last step.
   void (*updateController)(TEntity& controller, int lastStep) = nullptr;

@@ -1,0 +1,146 @@
+// TMesh: the drawable entity. It holds an ordered collection of surfaces,
+// kept twice in the same order: as a list (`surfaces`) and as an array
+// (`surfaces_`, walked when drawing). Copies of a loaded mesh share their
+// TSurface objects, and with them the geometry and the batch: every copy
+// adds one instance (its matrix, skinning matrices and colour) to each
+// surface's batch when it is drawn, and a geometry change on a shared
+// surface shows on every copy.
+//
+// A mesh also keeps the shadow-casting lights whose shadows cover it and
+// queues itself in its world's mesh update array when it moves or shows,
+// so the world's render step can refresh those lights.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/plane.h"
+#include "engine/core/vec2.h"
+#include "engine/core/vec3.h"
+#include "engine/scene/entity.h"
+
+namespace engine {
+
+class TLight;
+class TMaterial;
+class TMeshReference;
+class TSurface;
+
+class TMesh : public TEntity {
+  ENGINE_CLASS(TMesh)
+ public:
+  // Joins the current world and its mesh list, its root group and the
+  // scene graph; key "class" is "Mesh".
+  TMesh();
+  ~TMesh() override;
+
+  LinkRef meshlink;  // in world->meshes
+  Ref<TList> surfaces;  // TSurface, in order
+  Ref<TMeshReference> reference;  // the shared loaded file this mesh copies
+  // Skinning matrices handed to the batch with every instance; the mesh is
+  // animated while it is not empty.
+  std::vector<float> animMatrix;
+  // Shadow-casting lights whose shadows cover the mesh.
+  std::map<const TLight*, Ref<TLight>> affectedLights;
+  int meshupdatearrayposition = 0;  // slot in world->meshupdatemap while queued
+  std::vector<Ref<TSurface>> surfaces_;  // the same surfaces as `surfaces`
+
+  // ---- Entity operations ----
+  void Free() override;
+  void RemoveFromGroup() override;
+  void UpdateLocalAABB() override;
+  int GetClass() const override { return kClassMesh; }
+  LinkRef AddToGroup(TGroup& g) override;
+  void Hide() override;
+  void Show() override;
+  void ShowUpdate() override;
+  void HideUpdate() override;
+  void UpdateMatrix(int updateChildren) override;
+  void DoUpdateMatrixStuff() override;
+  void SetMatrix(const TMat4& m) override;
+  void Draw(RenderView& camera, int drawChildren) override;
+  Ref<TEntity> Copy(int recursive) override;
+  void CopyTo(TEntity& dest, int recursive) override;
+  void Paint(Object* material, int recursive) override;
+  void SetShadowMode(int mode, int recursive) override;
+  // In the mesh's own space; see mesh.cpp.
+  int RayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal, float radius,
+              int closest) override;
+
+  // ---- Mesh operations ----
+  // A world-space plane: 1 all surfaces in front, -1 all behind, else 0.
+  virtual int IntersectsPlane(const TPlane& plane);
+  virtual int IsShadowCaster() const;
+  // Queues the mesh in its world's mesh update array (at most once). 1 when
+  // queued, 0 when the mesh casts no shadows.
+  virtual int AddToUpdateList();
+  virtual void ClearAffectedLights();
+  virtual void AddLight(TLight& light);
+  // The length of `surfaces_`.
+  virtual int CountSurfaces() const;
+  virtual void UpdateAffectedLights();
+  virtual void RefreshAffectedLights();
+  virtual int Animated() const { return animMatrix.empty() ? 0 : 1; }
+  // Appends this mesh's surfaces to the other mesh's surfaces of the same
+  // material objects (made when missing); boxes are not updated.
+  virtual int Add(TMesh& other);
+  virtual int Rotate(const TVec3& rotation);
+  virtual int Scalet(float x, float y, float z);
+  // Every surface updated (box, collision, tangents, upload), then the
+  // mesh's boxes, lock, lights, update list and scene-graph node.
+  virtual int Update();
+  virtual int TranslateSurfaces(const TVec3& offset);
+  virtual int Lock();
+  virtual int UpdateNormals(int smoothing);
+  // The first surface whose material is that very object, or null.
+  virtual TSurface* FindSurface(const TMaterial* material) const;
+  // 1-based; "List index out of range" outside 1 to the count.
+  virtual TSurface* GetSurface(int index) const;
+  virtual TSurface* AddSurface(TMaterial* material);
+
+  // Appends an existing surface to both collections (lone surfaces wrapped
+  // by a loader, decals).
+  void AppendSurface(TSurface& surface);
+
+ protected:
+  // The mesh list and the mesh update array follow the mesh into another
+  // world.
+  void MoveWorldLists(TWorld& from, TWorld& to) override;
+
+ private:
+  // The test that Hide and Show use before touching the lights: some
+  // surface's material casts shadows, or no surface has a material.
+  bool ShadowTestOfVisibility() const;
+  void LeaveUpdateList();
+};
+
+// The world render step's pass over its mesh update array: every queued
+// mesh leaves the array, and one that moved since it was last drawn (or was
+// never drawn) has its affected lights rebuilt; then the array is emptied.
+void RefreshMovedMeshes(TWorld& world);
+
+// ---- Commands ----
+
+// A new empty mesh; with a parent it is attached keeping its local
+// transform.
+Ref<TMesh> CreateMesh(TEntity* parent);
+// The mesh's AddSurface; with no mesh a lone surface.
+Ref<TSurface> CreateSurface(TMesh* mesh, TMaterial* material);
+int TranslateMesh(TMesh& mesh, const TVec3& offset);
+int RotateMesh(TMesh& mesh, const TVec3& rotation);
+int ScaleMesh(TMesh& mesh, const TVec3& scale);
+int FlipMesh(TMesh& mesh);
+int UpdateMesh(TMesh& mesh);
+// Scale null: (1, 1); offset null: (0, 0, 0).
+int BoxMapMesh(TMesh& mesh, const TVec2* scale, const TVec3* offset);
+// Merges every source surface into the destination surface of the source
+// mesh's own material.
+int AddMesh(TMesh& source, TMesh& destination);
+// The path of the mesh's shared reference; empty without one.
+std::string MeshName(const TMesh& mesh);
+// A new mesh of the source surface's triangles inside the box of the
+// radius about the position; null when none (or no surface).
+Ref<TMesh> CreateDecal(Object* source, const TVec3& position, float radius, int flags);
+
+}  // namespace engine

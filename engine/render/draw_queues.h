@@ -1,0 +1,48 @@
+// DrawQueues: what one camera (or a light's shadow view) collects while its
+// visible entities draw themselves: the surfaces whose batches received
+// their first instance for this view, and the depth-sorted records. The
+// camera carries it beside its RenderView; mesh drawing finds it there.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "engine/render/zsort_object.h"
+
+namespace engine {
+
+class RenderView;
+class TEntity;
+class TSurface;
+
+class DrawQueues {
+ public:
+  virtual ~DrawQueues() = default;
+
+  // Surfaces whose batches hold instances for this view, the latest first.
+  std::deque<Ref<TSurface>> BatchDrawQueue;
+  // The depth-sorted records; none while the view collects none.
+  std::unique_ptr<ZSortMap> zsortobjects;
+  // 1 while the view draws its depth-sorted records.
+  int zsortpass = 0;
+
+  // The queues of a view, or null for a view that keeps none.
+  static DrawQueues* Of(RenderView& view);
+
+  // Puts a surface at the front of the batch queue.
+  void QueueBatch(TSurface& surface);
+  // A new record in the depth-sort map (nothing without a map).
+  void AddZSortObject(TEntity& entity, TSurface* surface, float distsqrd, int order);
+  // New empty batch queue.
+  void ClearDrawQueues();
+  // A new empty depth-sort map (the view collects records from now on).
+  void NewZSortMap();
+  // Clears the batch of every queued surface.
+  void ClearBatches();
+
+  // The RenderView answers of a camera that keeps these queues.
+  int DepthSortPass() const { return zsortpass; }
+  bool CollectsDepthSorted() const { return zsortobjects != nullptr; }
+};
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/scene/vehicle.h"
+
+#include <string>
+
+#include "engine/scene/body.h"
+#include "engine/scene/pick.h"
+#include "engine/scene/world.h"
+#include "engine/scene/world_update_hooks.h"
+
+namespace engine {
+
+namespace {
+
+TVehicle* Self(void* self) { return ClassBuilder<TVehicle>::Self(self); }
+float F(MethodCall& c, int i) { return static_cast<float>(c.NumberArg(i)); }
+int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
+
+}  // namespace
+
+const ClassInfo& TVehicle::StaticClass() {
+  return DescribeClass<TVehicle, TJoint>("TVehicle", [](ClassBuilder<TVehicle>& b) {
+    b.Field<&TVehicle::tire>("tire");
+    b.Method("Free", [](void* s, MethodCall&) { Self(s)->Free(); });
+    b.Method("AddTire", [](void* s, MethodCall& c) {
+      c.ReturnNumber(Self(s)->AddTire(c.ValueArgOf<TVec3>(0), F(c, 1), F(c, 2), F(c, 3), F(c, 4)));
+    });
+    b.Method("SetSteerAngle", [](void* s, MethodCall& c) { Self(s)->SetSteerAngle(F(c, 0), I(c, 1)); });
+    b.Method("AddTireTorque", [](void* s, MethodCall& c) { Self(s)->AddTireTorque(F(c, 0), I(c, 1)); });
+    b.Method("GetTireMatrix", [](void* s, MethodCall& c) { c.ReturnValueOf(Self(s)->GetTireMatrix(I(c, 0))); });
+    b.Method("GetTireCollisionEntity",
+             [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetTireCollisionEntity(I(c, 0))); });
+    b.Method("GetTire", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetTire(I(c, 0))); });
+    b.Method("TireIsAirborne", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->TireIsAirborne(I(c, 0))); });
+  });
+}
+
+Ref<TVehicle> TVehicle::Create(TBody& chassis) {
+  if (!chassis.world) RuntimeError("The chassis is in no world");
+  Ref<TVehicle> v = New<TVehicle>();
+  v->parent = Ref<TBody>(&chassis);
+  v->world = chassis.world;
+  v->ConnectLinks();
+  v->vehiclelink = chassis.world->vehicles->AddLast(v.get());
+  return v;
+}
+
+void TVehicle::Free() {
+  Ref<TVehicle> hold(this);
+  for (auto& t : tire) t->Free();
+  tire.clear();
+  vehiclelink.Remove();
+  TJoint::Free();
+}
+
+int TVehicle::AddTire(const TVec3& position, float radius, float suspensionLength, float springConstant,
+                      float springDamping) {
+  Ref<TTire> t = New<TTire>();
+  t->vehicle = this;
+  t->position = position;
+  t->radius = radius;
+  t->suspensionlength = suspensionLength == 0 ? radius * 0.5f : suspensionLength;
+  t->springconstant = springConstant;
+  t->springdamping = springDamping;
+  tire.push_back(t);
+  return static_cast<int>(tire.size()) - 1;
+}
+
+void TVehicle::Update() {
+  Ref<TVehicle> hold(this);
+  if (!parent || !(parent->mass > 0)) return;
+  const std::vector<Ref<TTire>> tires = tire;  // a tire's events may free the vehicle
+  for (auto& t : tires)
+    if (t->vehicle == this) t->Update(*this);
+}
+
+TTire& TVehicle::TireAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(tire.size()))
+    RuntimeError("Tire index " + std::to_string(index) + " is out of range (the vehicle has " +
+                 std::to_string(tire.size()) + " tires)");
+  return *tire[static_cast<std::size_t>(index)];
+}
+
+void TVehicle::SetSteerAngle(float angle, int index) { TireAt(index).angle = angle; }
+
+void TVehicle::AddTireTorque(float value, int index) {
+  if (index == -1) {
+    for (auto& t : tire) t->speed = value;
+    return;
+  }
+  TireAt(index).speed = value;
+}
+
+TMat4 TVehicle::GetTireMatrix(int index) { return TireAt(index).GetMatrix(); }
+
+TEntity* TVehicle::GetTireCollisionEntity(int index) {
+  const TTire& t = TireAt(index);
+  return t.pick ? t.pick->entity.get() : nullptr;
+}
+
+TTire* TVehicle::GetTire(int index) { return &TireAt(index); }
+
+int TVehicle::TireIsAirborne(int index) { return TireAt(index).airborne; }
+
+namespace scene {
+
+namespace {
+void UpdateVehicle(Object& o) {
+  if (o.IsA(TVehicle::StaticClass())) static_cast<TVehicle&>(o).Update();
+}
+}  // namespace
+
+void InstallVehicleHooks() { UpdateHooks().updateVehicle = &UpdateVehicle; }
+
+}  // namespace scene
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "mesh_fixture.h"
+
+#include <cstdlib>
+
+#include "engine/geometry/surface.h"
+#include "engine/scene/group.h"
+#include "engine/scene/world_commands.h"
+#include "support/test_log.h"
+
+namespace mesh_test {
+
+void MeshTest::SetUp() {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  test_support::UseOwnLog("mesh");
+  test_support::EnsureWindow();
+  world_ = scene::CreateWorld();
+  ASSERT_TRUE(world_) << "the physics or audio library did not load";
+}
+
+void MeshTest::TearDown() {
+  if (world_) world_->Free();
+  world_.reset();
+  TWorld::SetCurrent(nullptr);
+  Collector::Collect();
+  test_support::RemoveOwnLog();
+}
+
+TVec3 FaceNormal(const TSurface& s, int triangle) {
+  const TVec3 a = s.GetVertexPosition(s.TriangleVertex(triangle, 0));
+  const TVec3 b = s.GetVertexPosition(s.TriangleVertex(triangle, 1));
+  const TVec3 c = s.GetVertexPosition(s.TriangleVertex(triangle, 2));
+  return b.Minus(a).Cross(c.Minus(b));
+}
+
+FakeLight::FakeLight() {
+  localaabb = TAABB::FromCorners(-10, -10, -10, 10, 10, 10);
+  haslocalaabb = 1;
+  UpdateAABB();
+  SetGroup(world->root.get(), 0);
+}
+
+LinkRef FakeLight::AddToGroup(TGroup& g) { return g.pointlights->AddFirst(this); }
+
+int CountWorldMeshes(const TWorld& w) { return w.meshes->Count(); }
+
+}  // namespace mesh_test

@@ -1,0 +1,309 @@
+// The class script of a model file set: the class built per template, the
+// object per instance, the hooks the engine calls and how a missing or
+// failing hook switches itself off for the whole template.
+#include <string>
+#include <vector>
+
+#include "engine/scene/body.h"
+#include "engine/scene/collision_table.h"
+#include "engine/script/lua_state.h"
+#include "model_fixture.h"
+#include "support/test_log.h"
+
+namespace model_test {
+namespace {
+
+using test_support::LogCount;
+
+// The start of a class script: `note` keeps the first call of each hook in
+// order (`calls`) and counts every call (`counts`).
+const char* kScriptHead = R"(
+local ref = ...
+classtable = classtable or {}
+objecttable = objecttable or {}
+calls = calls or {}
+counts = counts or {}
+function note(name)
+  if not counts[name] then calls[#calls + 1] = name end
+  counts[name] = (counts[name] or 0) + 1
+end
+local class = {}
+classtable[ref] = class
+function class:Free() note("ClassFree") end
+)";
+
+class ModelScriptTest : public ModelTest {
+ protected:
+  // A model file set "name" with a level file, a key file and a class script
+  // whose CreateObject builds an object from `object` (Lua statements on a
+  // table `o` made for `model`).
+  void WriteModel(const std::string& name, const std::string& object, const std::string& ini = "") {
+    WriteLevel(name + ".gmf", "level0", 20);
+    if (!ini.empty()) WriteText(name + ".ini", ini);
+    WriteText(name + ".lua", std::string(kScriptHead) +
+                                 "function class:CreateObject(model)\n"
+                                 "  note('CreateObject')\n"
+                                 "  local o = {}\n"
+                                 "  objecttable[model] = o\n" +
+                                 object + "\nend\n");
+  }
+  std::string Calls() { return LuaString("table.concat(calls, ' ')"); }
+  double Count(const std::string& hook) { return LuaNumber("counts['" + hook + "'] or 0"); }
+  void SetGlobal(const std::string& name, Object* o) { script::EngineLuaState()->SetObject(name, o); }
+};
+
+TEST_F(ModelScriptTest, HooksFireInOrder) {
+  WriteModel("floor",
+             "function o:SetKey(key, value) note('SetKey') keys_seen = (keys_seen or '') .. key .. '=' .. value .. ';'"
+             " return 1 end\n"
+             "function o:UpdatePhysics() note('UpdatePhysics') end\n"
+             "function o:Update() note('Update') end\n"
+             "function o:Collision(other, position, normal, force, speed)\n"
+             "  note('Collision') hit_other = other hit_y = position.y normal_y = normal.y end\n"
+             "function o:SetTarget(target, index) note('SetTarget') target_seen = target target_index = index end\n"
+             "function o:ReceiveMessage(message, extra) note('ReceiveMessage') message_seen = message"
+             " extra_seen = extra end\n"
+             "function o:Free() note('Free') end\n",
+             "Kind = Floor\n");
+  Ref<TModel> floor = LoadModel(Path("floor.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(floor);
+  EXPECT_EQ(LogCount("Loading script \"" + floor->modelref->path.substr(0, floor->modelref->path.size() - 3) +
+                     "lua\"..."),
+            1);
+  EXPECT_EQ(LuaString("keys_seen"), "kind=Floor;");
+  EXPECT_EQ(floor->GetKey("kind", ""), "Floor");
+
+  // A ball dropped on the floor: the world update runs the update hooks
+  // and hands the contact to the Collision hook.
+  scene::ClearCollisions();
+  scene::Collisions(1, 2, 1);
+  floor->SetCollisionType(1, 0);
+  Ref<TBody> ball = CreateBodySphere(0.5f, nullptr);
+  ball->SetCollisionType(2, 0);
+  ball->SetPositionf(0, 1, 0, 1);
+  ball->SetMass(1);
+  SetGlobal("ball", ball.get());
+  SetGlobal("floor", floor.get());
+  for (int i = 0; i < 240 && Count("Collision") == 0; ++i) world_->Update(1);
+  ASSERT_EQ(Count("Collision"), 1) << Calls();
+  EXPECT_EQ(LuaNumber("hit_other == ball and 1 or 0"), 1);
+  EXPECT_NEAR(LuaNumber("hit_y"), 0, 0.1);
+  EXPECT_NEAR(std::abs(LuaNumber("normal_y")), 1, 0.01);
+  EXPECT_EQ(Count("Update"), Count("UpdatePhysics"));
+
+  floor->SetTarget(ball.get(), 3);
+  EXPECT_EQ(floor->GetTarget(3), ball.get());
+  EXPECT_EQ(LuaNumber("target_index"), 3);
+  EXPECT_EQ(LuaNumber("target_seen == ball and 1 or 0"), 1);
+  floor->SendMessage_("open", ball.get(), 0);
+  EXPECT_EQ(LuaString("message_seen"), "open");
+  EXPECT_EQ(LuaNumber("extra_seen == ball and 1 or 0"), 1);
+  floor->Free();
+  EXPECT_EQ(Calls(),
+            "CreateObject SetKey UpdatePhysics Update Collision SetTarget ReceiveMessage Free ClassFree");
+}
+
+TEST_F(ModelScriptTest, SetKeyAndGetKeyHooksDecideWhatIsStored) {
+  WriteModel("lamp",
+             "function o:SetKey(key, value) note('SetKey') last_set = key .. '=' .. value\n"
+             "  if answer == 'fail' then error('no') end\n"
+             "  return answer end\n"
+             "function o:GetKey(key, value) if key == 'mood' then return value .. '!' end\n"
+             "  if key == 'void' then return nil end return value end\n",
+             "Color = red\n");
+  ASSERT_EQ(Lua("answer = 1"), "");
+  Ref<TModel> lamp = LoadModel(Path("lamp.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(lamp);
+  EXPECT_EQ(lamp->GetKey("color", ""), "red");
+
+  struct Case {
+    const char* answer;  // what the SetKey hook returns
+    const char* key;
+    const char* value;
+    const char* stored;  // the value read back afterwards
+    int hookCalls;       // SetKey hook calls this step
+  };
+  const std::vector<Case> cases = {
+      {"1", "Size", "big", "big", 1},
+      {"nil", "size", "small", "big", 1},     // nothing returned: not stored
+      {"'x'", "size", "small", "big", 1},     // no number: not stored
+      {"0.5", "size", "small", "big", 1},     // no non-zero whole number
+      {"'2'", "size", "small", "small", 1},   // a string that reads as a number
+      {"1", "size", "small", "small", 0},     // the value it has: no call
+      {"'fail'", "size", "tiny", "tiny", 1},  // the hook fails: stored, bit off
+      {"0", "size", "huge", "huge", 0},       // no hook any more
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Lua(std::string("answer = ") + c.answer), "");
+    const double before = Count("SetKey");
+    lamp->SetKey(c.key, c.value);
+    EXPECT_EQ(lamp->GetKey("size", ""), c.stored) << c.answer << " " << c.value;
+    EXPECT_EQ(Count("SetKey") - before, c.hookCalls) << c.answer << " " << c.value;
+  }
+  EXPECT_EQ(LuaString("last_set"), "size=tiny");
+  EXPECT_EQ(lamp->modelref->scriptflags & kHookSetKey, 0);
+
+  // GetKey: the hook's result replaces the value; nil reads as empty.
+  EXPECT_EQ(lamp->GetKey("mood", "calm"), "calm!");
+  EXPECT_EQ(lamp->GetKey("void", "something"), "");
+  EXPECT_NE(lamp->modelref->scriptflags & kHookGetKey, 0);
+}
+
+TEST_F(ModelScriptTest, MissingHooksSwitchOffForEveryInstanceOfTheTemplate) {
+  WriteLevel("bare.gmf", "level0");
+  WriteText("bare.ini", "kind = plain\n");
+  Ref<TModel> a = LoadModel(Path("bare.gmf"), nullptr, nullptr);
+  Ref<TModel> b = LoadModel(Path("bare.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  // Instancing tried SetKey, and GetKey through it.
+  EXPECT_EQ(a->modelref->scriptflags, kAllModelHooks & ~(kHookSetKey | kHookGetKey));
+  EXPECT_EQ(b->GetKey("kind", ""), "plain");
+
+  // Scripts that give the instances objects later reach no hook whose bit
+  // is off, whichever instance switched it off.
+  ASSERT_EQ(Lua("hits = 0 objecttable = {}"), "");
+  a->SetTarget(b.get(), 0);  // a has no object: off for the template
+  SetGlobal("b", b.get());
+  ASSERT_EQ(Lua("objecttable[b] = { SetTarget = function() hits = hits + 1 end,"
+                "  SetKey = function() hits = hits + 1 return 1 end,"
+                "  LockKeys = function() hits = hits + 10 end }"),
+            "");
+  b->SetTarget(a.get(), 1);
+  b->SetKey("kind", "fancy");
+  EXPECT_EQ(LuaNumber("hits"), 0);
+  EXPECT_EQ(b->GetKey("kind", ""), "fancy");
+  EXPECT_EQ(b->GetTarget(1), a.get());
+  b->LockKeys();  // still on: reaches b's object
+  EXPECT_EQ(LuaNumber("hits"), 10);
+  EXPECT_EQ(a->modelref->scriptflags & kHookSetTarget, 0);
+}
+
+TEST_F(ModelScriptTest, EachHookIsReachedByItsOperation) {
+  WriteModel("door",
+             "for _, name in ipairs({'LockKeys', 'UnlockKeys', 'Reset', 'UpdateMatrix', 'ReceiveMessage'}) do\n"
+             "  o[name] = function(self) note(name) end end\n"
+             "function o:Collision() error('collision broke') end\n"
+             "function o:SetKey() return 1 end\n"
+             "function o:GetKey(key, value) return value end\n");
+  TMat4 at = TMat4::Identity();
+  at.tx = 5;
+  Ref<TModel> door = LoadModel(Path("door.gmf"), nullptr, &at);
+  ASSERT_TRUE(door);
+  EXPECT_EQ(door->mat.Translation().x, 5);
+  // Setting the matrix while instancing (before the object exists) did not
+  // switch UpdateMatrix off.
+  EXPECT_EQ(door->modelref->scriptflags, kAllModelHooks);
+
+  struct Case {
+    const char* hook;
+    void (*operation)(TModel&);
+  };
+  const std::vector<Case> cases = {
+      {"LockKeys", [](TModel& m) { m.LockKeys(); }},
+      {"UnlockKeys", [](TModel& m) { m.UnlockKeys(); }},
+      {"Reset", [](TModel& m) { m.Fix(); }},
+      {"UpdateMatrix", [](TModel& m) { m.SetPositionf(1, 2, 3, 1); }},
+      {"ReceiveMessage", [](TModel& m) { m.SendMessage_("knock", nullptr, 0); }},
+  };
+  for (const Case& c : cases) {
+    const double before = Count(c.hook);
+    c.operation(*door);
+    EXPECT_EQ(Count(c.hook), before + 1) << c.hook;
+  }
+  // A delayed message reaches the hook only when it is delivered.
+  door->SendMessage_("later", nullptr, 100000);
+  EXPECT_EQ(Count("ReceiveMessage"), 1);
+  EXPECT_EQ(door->resetmatrix.Translation().x, 5);
+
+  // A failing Collision hook is reported once and switches off only itself.
+  EXPECT_EQ(door->UseCollisionScript(), 1);
+  const int before = door->modelref->scriptflags;
+  Ref<TPivot> other = CreatePivot(nullptr);
+  door->RunCollisionScript(*other, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 1);
+  door->RunCollisionScript(*other, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 1);
+  EXPECT_EQ(door->modelref->scriptflags, before & ~kHookCollision);
+  EXPECT_EQ(door->UseCollisionScript(), 0);
+  EXPECT_EQ(LogCount("collision broke"), 1);
+
+  // Global functions by name.
+  SetGlobal("door", door.get());
+  ASSERT_EQ(Lua("function Poke(m) poked = (m == door) and 1 or 0 end function Break(m) error('x') end"), "");
+  EXPECT_EQ(door->InvokeScript("Poke"), 1);
+  EXPECT_EQ(LuaNumber("poked"), 1);
+  EXPECT_EQ(door->InvokeScript("Break"), 0);
+  EXPECT_EQ(door->InvokeScript("NoSuchFunction"), 0);
+}
+
+TEST_F(ModelScriptTest, DrawHooksRunOncePerTickAndDrawEachHidesForOneCamera) {
+  WriteModel("sign",
+             "function o:Draw(camera) note('Draw') end\n"
+             "function o:DrawEach(camera) note('DrawEach') if camera == hidden then return -1 end end\n");
+  Ref<TModel> sign = LoadModel(Path("sign.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(sign);
+  Ref<TPivot> a = CameraAt({0, 0, 0}), b = CameraAt({0, 0, 1});
+  SetGlobal("hidden", a.get());
+  world_->renderticks = 10;
+  EXPECT_EQ(sign->RenderHook(*a), 0);
+  EXPECT_EQ(sign->RenderHook(*b), 1);
+  EXPECT_EQ(sign->RenderHook(*a), 0);
+  EXPECT_EQ(Count("Draw"), 1);
+  EXPECT_EQ(Count("DrawEach"), 3);
+  world_->renderticks = 11;
+  EXPECT_EQ(sign->RenderHook(*b), 1);
+  EXPECT_EQ(Count("Draw"), 2);
+}
+
+TEST_F(ModelScriptTest, ResetLuaReloadsTheClassAndBringsModelsBack) {
+  WriteModel("pump", "function o:Update() error('pump broke') end\n"
+                     "function o:UpdatePhysics() error('pump broke') end\n");
+  Ref<TModel> pump = LoadModel(Path("pump.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(pump);
+  world_->Update(1);
+  EXPECT_FALSE(pump->modelupdatelink.Linked());
+  EXPECT_FALSE(pump->modelupdatephysicslink.Linked());
+  pump->SetTarget(nullptr, 0);  // no SetTarget hook: its bit goes
+  EXPECT_NE(pump->modelref->scriptflags, kAllModelHooks);
+
+  // The fixed script mends the objects it already made.
+  WriteText("pump.lua", std::string(kScriptHead) +
+                            "for model, o in pairs(objecttable) do\n"
+                            "  o.Update = function() note('Update') end\n"
+                            "  o.UpdatePhysics = function() note('UpdatePhysics') end\n"
+                            "end\n");
+  pump->modelref->ResetLua();
+  EXPECT_EQ(Count("ClassFree"), 1);  // the old class was freed first
+  EXPECT_EQ(pump->modelref->scriptflags, kAllModelHooks);
+  EXPECT_TRUE(pump->modelupdatelink.Linked());
+  EXPECT_TRUE(pump->modelupdatephysicslink.Linked());
+  world_->Update(1);
+  EXPECT_EQ(Count("Update"), 1);
+  EXPECT_EQ(Count("UpdatePhysics"), 1);
+}
+
+TEST_F(ModelScriptTest, ScriptsThatAreNotPlainLuaFiles) {
+  // A ".luac" file alone is not loaded with the model; ResetLua takes it.
+  WriteLevel("gem.gmf", "level0");
+  WriteText("gem.luac", "luac_ran = 1\n");
+  Ref<TModel> gem = LoadModel(Path("gem.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(gem);
+  EXPECT_EQ(gem->modelref->everreset, 0);
+  EXPECT_EQ(LuaNumber("luac_ran or 0"), 0);
+  gem->modelref->ResetLua();
+  EXPECT_EQ(LuaNumber("luac_ran or 0"), 1);
+  EXPECT_EQ(LuaNumber("type(gem_CreateClass) == 'function' and 1 or 0"), 1);
+  const std::string& path = gem->modelref->path;
+  EXPECT_EQ(LogCount("Loading script \"" + path.substr(0, path.size() - 3) + "luac\"..."), 1);
+
+  // A script that does not compile is reported; the model loads without a
+  // class.
+  WriteLevel("bad.gmf", "level0");
+  WriteText("bad.lua", "this is not lua (");
+  Ref<TModel> bad = LoadModel(Path("bad.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(LogCount("Lua error:"), 1);
+  EXPECT_EQ(LuaNumber("bad_CreateClass == nil and 1 or 0"), 1);
+  EXPECT_EQ(bad->modelref->scriptsource, "this is not lua (");
+}
+
+}  // namespace
+}  // namespace model_test
