@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-namespace engine::gmf {
+// The names sit outside the engine's namespace so that the GMF writer in
+// tools/ shares them; the engine reaches them as engine::gmf.
+namespace gmf {
 
 enum NodeId : std::int32_t {
   kFile = 1,
@@ -58,4 +60,8 @@ constexpr int kMaxBones = 256;
 // Deeper nesting than this is taken for a damaged file.
 constexpr int kMaxDepth = 1024;
 
-}  // namespace engine::gmf
+}  // namespace gmf
+
+namespace engine {
+namespace gmf = ::gmf;
+}  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/scene/collision_event_queue.h"
 
+#include "engine/scene/world_update_hooks.h"
+
 namespace engine {
 
 CollisionEventQueue::CollisionEventQueue() : rows_(std::make_unique<std::array<Row, kRows>>()) {}
@@ -23,6 +25,21 @@ bool CollisionEventQueue::Record(int thread, TEntity& entity, TEntity& other, co
   e.force = force;
   e.speed = speed;
   return true;
+}
+
+namespace {
+
+bool WantsEvents(const TEntity& e) {
+  const scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
+  return e.CollisionCallback || (hooks.usesCollisionScript && hooks.usesCollisionScript(e));
+}
+
+}  // namespace
+
+void CollisionEventQueue::RecordPair(int thread, TEntity& entity, TEntity& other, const TVec3& position,
+                                     const TVec3& normal, const TVec3& force, float speed) {
+  if (WantsEvents(entity)) Record(thread, entity, other, position, normal, force, speed);
+  if (WantsEvents(other)) Record(thread, other, entity, position, normal, force, speed);
 }
 
 int CollisionEventQueue::Count(int thread) const {

@@ -32,6 +32,11 @@ class CollisionEventQueue {
   // full or the thread index is out of range.
   bool Record(int thread, TEntity& entity, TEntity& other, const TVec3& position, const TVec3& normal,
               const TVec3& force, float speed);
+  // Records a contact for each of the two entities, entity first, that
+  // wants collision events (a host collision callback or a collision
+  // script); contacts, controllers and vehicle tires report this way.
+  void RecordPair(int thread, TEntity& entity, TEntity& other, const TVec3& position, const TVec3& normal,
+                  const TVec3& force, float speed);
   int Count(int thread) const;
   // Hands every recorded event, row by row in recording order, to the
   // function and empties the rows. Each event leaves its row before the

@@ -193,23 +193,11 @@ namespace scene {
 
 namespace {
 
-bool WantsEvents(const TEntity& e) {
-  const WorldUpdateHooks& hooks = UpdateHooks();
-  return e.CollisionCallback || (hooks.usesCollisionScript && hooks.usesCollisionScript(e));
-}
-
 void StepController(TEntity& e, int lastStep) {
   if (auto* c = dynamic_cast<TController*>(&e)) c->Update_(lastStep);
 }
 
 }  // namespace
-
-void RecordCollisionEvent(TEntity& entity, TEntity& other, const TVec3& position, const TVec3& normal,
-                          const TVec3& force, float speed) {
-  CollisionEventQueue& queue = CollisionEventQueue::Instance();
-  if (WantsEvents(entity)) queue.Record(0, entity, other, position, normal, force, speed);
-  if (WantsEvents(other)) queue.Record(0, other, entity, position, normal, force, speed);
-}
 
 void InstallControllerHooks() { UpdateHooks().updateController = &StepController; }
 

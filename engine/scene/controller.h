@@ -138,13 +138,6 @@ int ControllerCrouched(const TController& controller);
 
 namespace scene {
 
-// Queues a contact as a collision event for each of the two entities, in
-// the order entity then other, that wants events (a host collision callback
-// or a model's collision script); events beyond the queue's room are
-// dropped. Controllers and vehicle tires record their contacts this way.
-void RecordCollisionEvent(TEntity& entity, TEntity& other, const TVec3& position, const TVec3& normal,
-                          const TVec3& force, float speed);
-
 // Installs the controllers' part of the world update.
 void InstallControllerHooks();
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/math_util.h"
+#include "engine/scene/collision_event_queue.h"
 #include "engine/scene/collision_table.h"
 #include "engine/scene/controller.h"
 #include "engine/scene/physics_binding.h"
@@ -188,7 +189,7 @@ void TController::UpdateCollision(TEntity& entity) {
     // Facing the controller.
     if (normal.Dot(centre - point) < 0) normal = -normal;
     if (!scene::TerrainPointVisible(entity, point)) continue;
-    scene::RecordCollisionEvent(*this, entity, point, normal, TVec3{}, 0);
+    CollisionEventQueue::Instance().RecordPair(0, *this, entity, point, normal, TVec3{}, 0);
     if (response == 2) continue;
     if (body && body->mass > 0)
       body->AddForceAtPoint(normal * (-penetration * 60 * mass / body->mass), point);

@@ -58,19 +58,6 @@ TEntity* EntityOf(const NewtonBody* body) {
 // The chassis's latest physics matrix with unit axes.
 TMat4 PhysicsFrame(const TBody& chassis) { return chassis.nextmat.Normalize(); }
 
-bool WantsEvents(const TEntity& e) {
-  const scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
-  return e.CollisionCallback || (hooks.usesCollisionScript && hooks.usesCollisionScript(e));
-}
-
-// A tire's ground contact raises collision events for both parties, with no
-// force and speed 0.
-void RecordCollisionEvent(TEntity& entity, TEntity& other, const TVec3& position, const TVec3& normal) {
-  CollisionEventQueue& q = CollisionEventQueue::Instance();
-  if (WantsEvents(entity)) q.Record(0, entity, other, position, normal, TVec3{}, 0);
-  if (WantsEvents(other)) q.Record(0, other, entity, position, normal, TVec3{}, 0);
-}
-
 TTire* Self(void* self) { return ClassBuilder<TTire>::Self(self); }
 
 }  // namespace
@@ -152,7 +139,9 @@ void TTire::UpdateSuspension() {
 
   airborne = 0;
   const TVec3 contact = pick->position, normal = pick->normal;
-  RecordCollisionEvent(*chassis, *pick->entity, contact, normal);
+  // The ground contact raises events for both parties, with no force and
+  // speed 0.
+  CollisionEventQueue::Instance().RecordPair(0, *chassis, *pick->entity, contact, normal, TVec3{}, 0);
   // From here on the contact is kept in the chassis's space.
   pick->position = TFormPointMat(contact, nullptr, &m);
   pick->x = pick->position.x;

@@ -64,11 +64,6 @@ int PassesFilter(TEntity& e, TEntity& other) {
   return !fn || reinterpret_cast<Filter>(fn)(&e, &other) != 0;
 }
 
-bool WantsEvents(const TEntity& e) {
-  const scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
-  return e.CollisionCallback || (hooks.usesCollisionScript && hooks.usesCollisionScript(e));
-}
-
 int PairTest(const NewtonBody* body0, const NewtonBody* body1) {
   WorldLock lock(body0);
   const int t0 = Now();
@@ -116,9 +111,7 @@ int ContactProcess(const NewtonMaterial* material, const NewtonBody* body0, cons
 
   physics::NewtonMaterialGetContactForce(material, force.Pointer());
   // Events are recorded whether or not the contact stays.
-  CollisionEventQueue& events = CollisionEventQueue::Instance();
-  if (WantsEvents(*e0)) events.Record(thread, *e0, *e1, position, normal, force, speed);
-  if (WantsEvents(*e1)) events.Record(thread, *e1, *e0, position, normal, force, speed);
+  CollisionEventQueue::Instance().RecordPair(thread, *e0, *e1, position, normal, force, speed);
   return keep;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/scene/pivot.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
+#include "support/test_world.h"
 #include "support/test_log.h"
 
 namespace animation_test {
@@ -73,16 +74,10 @@ inline void ExpectSameRotation(const TQuat& a, const TQuat& b, float tol = 1e-4f
 class AnimationTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    world_ = scene::CreateWorld();
+    world_ = test_support::OpenWorld();
     ASSERT_TRUE(world_) << "the physics or audio library did not load";
   }
-  void TearDown() override {
-    if (world_) world_->Free();
-    world_.reset();
-    TWorld::SetCurrent(nullptr);
-    Collector::Collect();
-  }
+  void TearDown() override { test_support::CloseWorld(world_); }
 
   // A mesh with one triangle surface of `bones` skinning matrices.
   static Ref<TMesh> SkinnedMesh(int bones) {

@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/geometry/mesh_loading.h"
 #include "engine/scene/world_commands.h"
+#include "support/test_world.h"
 
 namespace gmf_test {
 
@@ -65,8 +66,7 @@ void GMFTest::SetUp() {
   log::SetMode(1);
   test_support::UseOwnLog("gmf");
   test_support::EnsureWindow();
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  world_ = scene::CreateWorld();
+  world_ = test_support::OpenWorld();
   ASSERT_TRUE(world_) << "the physics or audio library did not load";
   char name[] = "/tmp/gmf test-XXXXXX";  // a blank, so paths must stay one argument
   ASSERT_TRUE(mkdtemp(name));
@@ -74,10 +74,7 @@ void GMFTest::SetUp() {
 }
 
 void GMFTest::TearDown() {
-  if (world_) world_->Free();
-  world_.reset();
-  TWorld::SetCurrent(nullptr);
-  Collector::Collect();
+  test_support::CloseWorld(world_);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
   test_support::RemoveOwnLog();

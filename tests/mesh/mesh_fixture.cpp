@@ -6,22 +6,19 @@
 #include "engine/scene/group.h"
 #include "engine/scene/world_commands.h"
 #include "support/test_log.h"
+#include "support/test_world.h"
 
 namespace mesh_test {
 
 void MeshTest::SetUp() {
-  setenv("ALSOFT_DRIVERS", "null", 1);
   test_support::UseOwnLog("mesh");
   test_support::EnsureWindow();
-  world_ = scene::CreateWorld();
+  world_ = test_support::OpenWorld();
   ASSERT_TRUE(world_) << "the physics or audio library did not load";
 }
 
 void MeshTest::TearDown() {
-  if (world_) world_->Free();
-  world_.reset();
-  TWorld::SetCurrent(nullptr);
-  Collector::Collect();
+  test_support::CloseWorld(world_);
   test_support::RemoveOwnLog();
 }
 

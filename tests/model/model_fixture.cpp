@@ -10,19 +10,19 @@
 #include "engine/script/script_binding.h"
 #include "engine/scene/world_commands.h"
 #include "support/test_log.h"
+#include "support/test_world.h"
 #include "tools/gmf/gmf_writer.h"
 
 namespace model_test {
 
 void ModelTest::SetUp() {
-  setenv("ALSOFT_DRIVERS", "null", 1);
   test_support::UseOwnLog("model");
   test_support::EnsureWindow();
   // The collision hook's vectors are read in the scripts.
   script::ExposeClass(TVec3::StaticClass());
   script::SetLastLuaError(nullptr);
   script::CreateLuaState(0);
-  world_ = scene::CreateWorld();
+  world_ = test_support::OpenWorld();
   ASSERT_TRUE(world_) << "the physics or audio library did not load";
   std::string pattern = (std::filesystem::temp_directory_path() / "modeltest-XXXXXX").string();
   ASSERT_TRUE(::mkdtemp(pattern.data()));
@@ -31,10 +31,7 @@ void ModelTest::SetUp() {
 
 void ModelTest::TearDown() {
   ModelDetail(0);
-  if (world_) world_->Free();
-  world_.reset();
-  TWorld::SetCurrent(nullptr);
-  Collector::Collect();
+  test_support::CloseWorld(world_);
   std::error_code ec;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   test_support::RemoveOwnLog();

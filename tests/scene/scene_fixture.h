@@ -12,6 +12,7 @@
 #include "engine/scene/pivot.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
+#include "support/test_world.h"
 
 namespace scene_test {
 
@@ -21,16 +22,10 @@ using namespace engine;
 class SceneTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    world_ = scene::CreateWorld();
+    world_ = test_support::OpenWorld();
     ASSERT_TRUE(world_) << "the physics or audio library did not load";
   }
-  void TearDown() override {
-    if (world_) world_->Free();
-    world_.reset();
-    TWorld::SetCurrent(nullptr);
-    Collector::Collect();
-  }
+  void TearDown() override { test_support::CloseWorld(world_); }
   static Ref<TPivot> Pivot(TEntity* parent = nullptr) { return CreatePivot(parent); }
 
   Ref<TWorld> world_;

@@ -6,6 +6,7 @@
 #include "engine/scene/body.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
+#include "support/test_world.h"
 #include "surface_fixture.h"
 
 using namespace engine;
@@ -17,15 +18,11 @@ class BodySurface : public SurfaceTest {
  protected:
   void SetUp() override {
     SurfaceTest::SetUp();
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    world_ = scene::CreateWorld();
+    world_ = test_support::OpenWorld();
     ASSERT_TRUE(world_);
   }
   void TearDown() override {
-    if (world_) world_->Free();
-    world_.reset();
-    TWorld::SetCurrent(nullptr);
-    Collector::Collect();
+    test_support::CloseWorld(world_);
     SurfaceTest::TearDown();
   }
   Ref<TWorld> world_;

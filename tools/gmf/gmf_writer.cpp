@@ -9,16 +9,6 @@ namespace gmf {
 
 static_assert(std::endian::native == std::endian::little, "GMF files are little-endian");
 
-int DataTypeSize(std::int32_t type) {
-  switch (type) {
-    case kUnsignedShort: return 2;
-    case kUnsignedInt:
-    case kFloat: return 4;
-    case kDouble: return 8;
-    default: return 1;
-  }
-}
-
 Matrix Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 Matrix Translation(float x, float y, float z) {

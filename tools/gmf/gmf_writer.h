@@ -24,43 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/geometry/gmf_format.h"
+
 namespace gmf {
 
-enum NodeId : std::int32_t {
-  kFile = 1,
-  kNode = 2,
-  kMesh = 3,
-  kBone = 4,
-  kVertexArray = 5,
-  kIndiceArray = 6,
-  kProperties = 7,
-  kAnimationKeys = 8,
-  kAABB = 9,
-  kSurface = 10,
-  kCollision = 11,
-};
-
-enum VertexKind : std::int32_t {
-  kPositions = 1,
-  kNormals = 2,
-  kTexCoords = 3,
-  kColors = 4,
-  kTangents = 5,
-  kBinormals = 6,
-  kBoneIndices = 7,
-  kBoneWeights = 8,
-};
-
-enum DataType : std::int32_t {
-  kUnsignedByte = 2,
-  kUnsignedShort = 4,
-  kUnsignedInt = 7,
-  kFloat = 8,
-  kDouble = 9,
-};
-
-// Bytes per component of a data type; unknown types count 1.
-int DataTypeSize(std::int32_t type);
+// Node ids, vertex kinds, data type codes and DataTypeSize come with the
+// reader's format header.
 
 // A transform: rows i, j, k and the translation t, 16 floats in that order.
 using Matrix = std::array<float, 16>;

@@ -1,0 +1,21 @@
+#include "support/test_world.h"
+
+#include <cstdlib>
+
+#include "engine/scene/world_commands.h"
+
+namespace test_support {
+
+engine::Ref<engine::TWorld> OpenWorld() {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  return engine::scene::CreateWorld();
+}
+
+void CloseWorld(engine::Ref<engine::TWorld>& world) {
+  if (world) world->Free();
+  world.reset();
+  engine::TWorld::SetCurrent(nullptr);
+  engine::Collector::Collect();
+}
+
+}  // namespace test_support

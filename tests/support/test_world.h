@@ -1,0 +1,16 @@
+// A current world for one test, made the way the host makes one: the physics
+// library beside the test program, OpenAL on its null output.
+#pragma once
+
+#include "engine/core/object.h"
+#include "engine/scene/world.h"
+
+namespace test_support {
+
+// Makes a new current world; null when the physics or audio library did not
+// load.
+engine::Ref<engine::TWorld> OpenWorld();
+// Frees the world, leaves no world current and reclaims what is left.
+void CloseWorld(engine::Ref<engine::TWorld>& world);
+
+}  // namespace test_support
