@@ -26,6 +26,14 @@ std::string RealPath(const std::string& path) {
   return real ? *real : std::string();
 }
 
+// A path as a converter's argument: the real name when there is one, and
+// never one a program could take for an option.
+std::string ArgumentPath(const std::string& path) {
+  std::string arg = RealPath(path);
+  if (arg.empty()) arg = path;
+  return arg.starts_with('-') ? "./" + arg : arg;
+}
+
 bool IsFile(const std::string& realPath) {
   struct stat st {};
   return !realPath.empty() && stat(realPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -131,8 +139,7 @@ int ConvertFBXToGMF(const std::string& path) {
     log::Warning("Failed to delete file \"" + target + "\".");
     return 0;
   }
-  const std::string source = RealPath(path);
-  if (!RunConverter("modelconv", {source.empty() ? path : source})) return 0;
+  if (!RunConverter("modelconv", {ArgumentPath(path)})) return 0;
   if (!IsFile(RealPath(target))) {
     log::Warning("Failed to convert \"" + path + "\".");
     return 0;
@@ -155,8 +162,7 @@ int ConvertDAEToGMF(const std::string& path) {
     log::Warning("Failed to delete file \"" + intermediate + "\".");
     return 0;
   }
-  std::string source = RealPath(path);
-  if (source.empty()) source = path;
+  const std::string source = ArgumentPath(path);
   if (!RunConverter("sceneconv", {source, ReplaceExtension(source, "fbx"), "0"})) return 0;
   if (!IsFile(RealPath(intermediate))) {
     log::Warning("Failed to convert \"" + path + "\".");

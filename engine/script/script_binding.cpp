@@ -290,7 +290,12 @@ std::string ConstructorName(const ClassInfo& cls, std::string_view scriptName) {
 
 // ---- Userdata ----
 
-std::string At(int index) { return "(" + std::to_string(index) + ")"; }
+std::string At(int index) {
+  std::string s = "(";
+  s += std::to_string(index);
+  s += ')';
+  return s;
+}
 
 Box* ToBox(lua_State* L, int index) {
   void* p = lua_touserdata(L, index);

@@ -1,5 +1,6 @@
 // The sound readers: every WAV layout they accept with its format code, the
 // files they refuse, and Ogg Vorbis decoding.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -158,8 +159,8 @@ TEST(SoundSamples, OggVorbisDecodesToSixteenBitFrames) {
 
   // Damaged or foreign data fails cleanly.
   auto bytes = MakeOgg(1, 22050, 2000);
-  std::vector<std::uint8_t> damaged(bytes.begin(), bytes.begin() + 40);
-  damaged.resize(400, 0x5a);
+  std::vector<std::uint8_t> damaged(400, 0x5a);
+  std::copy(bytes.begin(), bytes.begin() + 40, damaged.begin());
   std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
   for (auto* f : {&damaged, &text}) {
     auto stream = New<MemoryStream>(*f);

@@ -12,6 +12,7 @@
 
 #include "engine/core/abstract_path.h"
 #include "engine/geometry/mesh_loading.h"
+#include "engine/geometry/model_converter.h"
 
 namespace gmf_test {
 namespace {
@@ -140,6 +141,21 @@ TEST_F(ConverterTest, ArchivePathsAreNeverConverted) {
   EXPECT_FALSE(LoadMesh(url, nullptr, 0));
   EXPECT_EQ(Runs(), 0);
   EXPECT_EQ(LogCount("a file inside an archive cannot be converted."), 1);
+}
+
+// A relative name starting with a dash reaches the converter as a path, not
+// as an option.
+TEST_F(ConverterTest, DashedNamesStayPaths) {
+  GoodModelconv();
+  // Relative to the test's working folder, where the log is written too.
+  std::ofstream("-dashtest-ship.fbx") << "fbx";
+  const int converted = ConvertFBXToGMF("-dashtest-ship.fbx");
+  const bool written = fs::is_regular_file("-dashtest-ship.gmf");
+  fs::remove("-dashtest-ship.fbx");
+  fs::remove("-dashtest-ship.gmf");
+  EXPECT_EQ(converted, 1) << LogText();
+  EXPECT_EQ(LogCount("modelconv read ./-dashtest-ship.fbx"), 1);
+  EXPECT_TRUE(written);
 }
 
 }  // namespace
