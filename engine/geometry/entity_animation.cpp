@@ -125,7 +125,14 @@ void TEntity::UpdateAnimationMatrix(int recursive) {
   auto* mesh = static_cast<TMesh*>(animMesh.get());
   if (mesh && mesh->bonecount != 0) {
     const std::size_t size = static_cast<std::size_t>(std::max(mesh->bonecount, 0)) * 16;
-    if (mesh->animMatrix.empty()) mesh->animMatrix.assign(size, 0.0f);
+    // Slots start as the identity, the bind pose: a bone that is never
+    // posed leaves its vertices where they were bound instead of
+    // collapsing them onto the origin.
+    if (mesh->animMatrix.empty()) {
+      const auto identity = TMat4::Identity().ToArray();
+      mesh->animMatrix.resize(size);
+      for (std::size_t i = 0; i < size; i += 16) std::copy_n(identity.data(), 16, mesh->animMatrix.data() + i);
+    }
     // A bone index outside the mesh's matrices has no slot to write.
     const std::size_t at = static_cast<std::size_t>(animMatrixIndex) * 16;
     if (animMatrixIndex >= 0 && at + 16 <= mesh->animMatrix.size()) {

@@ -68,6 +68,21 @@ TEST_F(SkinnedRig, MovingABoneByHandRefreshesItsMatrix) {
   ExpectNear(ArmTip(), {0, 4, 0});
 }
 
+TEST_F(SkinnedRig, ABoneNeverPosedKeepsItsVerticesBound) {
+  // A third bone slot whose bone has no keys: it stays the identity.
+  Ref<TMesh> mesh = SkinnedMesh(3);
+  Ref<TBone> root = Bone(mesh.get(), {0, 0, 0}, 0);
+  Bone(root.get(), {0, 1, 0}, 2);
+  mesh->UpdateMatrix(1);
+  Bind(*mesh);
+  GiveKeys(*root, {{{0, 0, 0}, {}}, {{0, 0, 1}, {}}, {{0, 0, 0}, {}}});
+  mesh->Animate(1, 1, 0, 1);
+  ASSERT_EQ(mesh->animMatrix.size(), 48u);
+  ExpectNear(SkinMatrix(*mesh, 0).TimesPoint({0, 0, 0}), {0, 0, 1});
+  const auto identity = TMat4::Identity().ToArray(), unposed = SkinMatrix(*mesh, 2).ToArray();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(unposed[i], identity[i], 1e-6f) << "element " << i;
+}
+
 TEST_F(SkinnedRig, BoneIndexOutsideTheMeshWritesNothing) {
   Ref<TBone> stray = Bone(arm_.get(), {0, 1, 0}, 7);
   GiveKeys(*stray, {{{0, 1, 0}, {}}});
