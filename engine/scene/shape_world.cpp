@@ -45,6 +45,10 @@ void Release(const NewtonCollision* collision, unsigned generation) {
   if (collision && Live(generation)) physics::NewtonReleaseCollision(S().world, collision);
 }
 
-void Forget() noexcept { S().world = nullptr; }
+void Forget() noexcept {
+  State& s = S();
+  if (s.world && physics::LibraryLoaded()) physics::NewtonDestroy(s.world);
+  s.world = nullptr;
+}
 
 }  // namespace engine::shapes

@@ -23,7 +23,9 @@ bool Live(unsigned generation) noexcept;
 // Releases a collision made under `generation`; a collision of a forgotten
 // world went with its library and is only dropped.
 void Release(const NewtonCollision* collision, unsigned generation);
-// EndRender's step: forget the world.
+// EndRender's step, before the physics library is unloaded: destroys the
+// world with the collisions still made in it; shapes of that generation no
+// longer use theirs.
 void Forget() noexcept;
 
 }  // namespace engine::shapes

@@ -20,9 +20,18 @@ struct ManifoldEntry {
   bool operator<(const ManifoldEntry& o) const { return key != o.key ? key < o.key : index < o.index; }
 };
 
+// Scratch space of the contact pass, freed with the library like the handle
+// table.
+std::vector<ManifoldEntry>* g_entries = nullptr;
+
 std::vector<ManifoldEntry>& Entries() {
-  static auto* v = new std::vector<ManifoldEntry>;
-  return *v;
+  if (!g_entries) g_entries = new std::vector<ManifoldEntry>;
+  return *g_entries;
+}
+
+__attribute__((destructor)) void FreeEntries() {
+  delete g_entries;
+  g_entries = nullptr;
 }
 
 btVector3 VelocityAt(const Body* b, const btVector3& p) {

@@ -18,9 +18,22 @@ struct Table {
   std::vector<uint32_t> free;
 };
 
+// The table goes with the library: the engine unloads it at EndRender and
+// may load it again, and a table left behind would be lost with each load.
+// While handles are live it stays, as their objects are reached only through
+// it (worlds kept to the end of the process, for one); at exit the unload
+// step runs after every exit handler that might still look up a handle.
+Table* g_table = nullptr;
+
 Table& T() {
-  static auto* t = new Table;  // never destroyed: handles may be used during exit
-  return *t;
+  if (!g_table) g_table = new Table;
+  return *g_table;
+}
+
+__attribute__((destructor)) void FreeTable() {
+  if (!g_table || g_table->free.size() != g_table->slots.size()) return;
+  delete g_table;
+  g_table = nullptr;
 }
 
 constexpr uint64_t kIndexMask = 0xFFFFFFFFull;

@@ -19,8 +19,15 @@ TEST(WorldHost, EndRenderFreesTheWorldsTheHostCreated) {
         void* world = e.CreateWorld();
         if (!world || e.ObjectValid(world) != 1 || e.CurrentWorld() != world) _exit(3);
         void* pivot = e.CreatePivot(nullptr);
+        // A body's shape lives in the shared shape world, which goes with
+        // the physics library.
+        void* body = e.CreateBodyBox(1, 1, 1, nullptr);
+        if (!body) _exit(5);
         e.EndRender();
-        _exit(e.ObjectValid(world) == 0 && e.EntityExists(pivot) == 0 && e.CurrentWorld() == nullptr ? 0 : 4);
+        _exit(e.ObjectValid(world) == 0 && e.EntityExists(pivot) == 0 && e.EntityExists(body) == 0 &&
+                      e.CurrentWorld() == nullptr
+                  ? 0
+                  : 4);
       },
       testing::ExitedWithCode(0), "");
 }

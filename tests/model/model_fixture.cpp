@@ -32,6 +32,10 @@ void ModelTest::SetUp() {
 void ModelTest::TearDown() {
   ModelDetail(0);
   test_support::CloseWorld(world_);
+  // The test's script state goes too, and with it the counts its script
+  // values hold on models, templates and bodies.
+  script::CreateLuaState(0);
+  Collector::Collect();
   std::error_code ec;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   test_support::RemoveOwnLog();
