@@ -13,27 +13,18 @@
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
 #include "engine/startup.h"
+#include "tests/support/open_view.h"
 
 namespace {
 
 using namespace engine;
 
 // A view that culls nothing and keeps draw queues.
-class OpenView : public TPivot, public RenderView, public DrawQueues {
- public:
-  TEntity& ViewEntity() override { return *this; }
-  int IsLight() const override { return 0; }
-  int ProjectionMode() const override { return 1; }
-  float NearRange() const override { return 0.1f; }
-  float FarRange() const override { return 1000; }
-  float CullRange(int) const override { return 1000; }
-  int CullsPoint(const TVec3&, float) override { return 0; }
-  int CullsAABB(const TAABB&) override { return 0; }
-};
+class QueueingView : public test_support::OpenView, public DrawQueues {};
 
 struct Scene {
   Ref<TWorld> world;
-  Ref<OpenView> view;
+  Ref<QueueingView> view;
   std::vector<Ref<TEntity>> copies;
 
   explicit Scene(int count) {
@@ -51,7 +42,7 @@ struct Scene {
       copies.back()->SetPositionf(static_cast<float>(i % 100), 0, static_cast<float>(i / 100), 0);
     }
     copies.push_back(master);
-    view = New<OpenView>();
+    view = New<QueueingView>();
   }
 };
 

@@ -15,6 +15,7 @@
 #include "engine/scene/pivot.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
+#include "support/open_view.h"
 
 namespace mesh_test {
 
@@ -30,18 +31,9 @@ class MeshTest : public testing::Test {
 
 // A view that draws everything it is handed: nothing is culled, occlusion
 // is off, and depth-sort records are collected.
-class FakeView : public TPivot, public RenderView, public DrawQueues {
+class FakeView : public test_support::OpenView, public DrawQueues {
  public:
   FakeView() { NewZSortMap(); }
-  int islight = 0;
-  TEntity& ViewEntity() override { return *this; }
-  int IsLight() const override { return islight; }
-  int ProjectionMode() const override { return 1; }
-  float NearRange() const override { return 0.1f; }
-  float FarRange() const override { return 1000; }
-  float CullRange(int) const override { return 1000; }
-  int CullsPoint(const TVec3&, float) override { return 0; }
-  int CullsAABB(const TAABB&) override { return 0; }
   int DepthSortPass() const override { return DrawQueues::DepthSortPass(); }
   bool CollectsDepthSorted() const override { return DrawQueues::CollectsDepthSorted(); }
 };

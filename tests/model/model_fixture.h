@@ -12,6 +12,7 @@
 #include "engine/scene/pivot.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
+#include "support/open_view.h"
 
 namespace model_test {
 
@@ -48,19 +49,11 @@ Ref<TPivot> CameraAt(const TVec3& p);
 
 // A view for drawing tests: nothing is culled and occlusion is off. A light
 // view answers IsLight and culls from the viewer it serves.
-class TestView : public TPivot, public RenderView {
+class TestView : public test_support::OpenView {
  public:
-  int islight = 0;
+  TestView() { range = 100000; }
   TVec3 viewer;
-  TEntity& ViewEntity() override { return *this; }
-  int IsLight() const override { return islight; }
-  int ProjectionMode() const override { return 1; }
-  float NearRange() const override { return 0.1f; }
-  float FarRange() const override { return 100000; }
-  float CullRange(int) const override { return 100000; }
   const TVec3* CullPosition() const override { return islight ? &viewer : nullptr; }
-  int CullsPoint(const TVec3&, float) override { return 0; }
-  int CullsAABB(const TAABB&) override { return 0; }
 };
 
 }  // namespace model_test

@@ -14,6 +14,7 @@
 #include "engine/scene/render_view.h"
 #include "include/engine.h"
 #include "scene/scene_fixture.h"
+#include "support/open_view.h"
 
 using namespace engine;
 using namespace scene_test;
@@ -202,16 +203,9 @@ TEST_F(Pick, EntityPickGoesAlongTheGlobalZAxisAndMayHitItself) {
 
 // A camera at its pivot whose screen maps 10 pixels to one unit across a
 // plane `z` in front of it, centred on pixel (50, 50).
-class TestCamera : public TPivot, public RenderView {
+class TestCamera : public test_support::OpenView {
  public:
-  TEntity& ViewEntity() override { return *this; }
-  int IsLight() const override { return 0; }
-  int ProjectionMode() const override { return 2; }
-  float NearRange() const override { return 0.1f; }
-  float FarRange() const override { return 1000; }
-  float CullRange(int) const override { return 1000; }
-  int CullsPoint(const TVec3&, float) override { return 0; }
-  int CullsAABB(const TAABB&) override { return 0; }
+  TestCamera() { projection = 2; }
   TVec3 ToWorld(const TVec3& p) override {
     return mat.TimesPoint({(p.x - 50) / 10, (50 - p.y) / 10, p.z});
   }

@@ -21,6 +21,7 @@
 #include "engine/scene/render_view.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
+#include "support/open_view.h"
 
 using namespace engine;
 using scene_test::SceneTest;
@@ -29,11 +30,10 @@ namespace {
 
 // A camera stand-in: a pivot that answers the view's questions from plain
 // fields and records what the drawing step hands it.
-class FakeCamera : public TPivot, public RenderView {
+class FakeCamera : public test_support::OpenView {
  public:
   int cls = kClassCamera;
-  int islight = 0, projMode = 1;
-  float nearRange = 0.1f, farRange = 1000, cascade = 0;
+  float cascade = 0;
   float ranges[4] = {50, 125, 500, 1000};
   int cullsPoint = 0, cullsBox = 0;
   int sortPass = 0;
@@ -42,11 +42,6 @@ class FakeCamera : public TPivot, public RenderView {
   std::vector<float> sortedDistances;
 
   int GetClass() const override { return cls; }
-  TEntity& ViewEntity() override { return *this; }
-  int IsLight() const override { return islight; }
-  int ProjectionMode() const override { return projMode; }
-  float NearRange() const override { return nearRange; }
-  float FarRange() const override { return farRange; }
   float CullRange(int c) const override { return ranges[c]; }
   int CullsPoint(const TVec3&, float) override { return cullsPoint; }
   int CullsAABB(const TAABB&) override { return cullsBox; }
