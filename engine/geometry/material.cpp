@@ -50,6 +50,14 @@ TTexture* TaggedTexture(const std::string& tag) {
 
 bool Usable(const TTexture* t) { return t && t->reference; }
 
+// The texture of a slot (its own, else the one its tag names) when it can be
+// bound; null otherwise.
+TTexture* SlotTexture(const TMaterialReference& m, std::size_t slot) {
+  TTexture* texture = m.texture[slot].get();
+  if (!texture && !m.texturetag[slot].empty()) texture = TaggedTexture(m.texturetag[slot]);
+  return Usable(texture) ? texture : nullptr;
+}
+
 bool OwnClamp(const TTexture& t, int axis) {
   const auto& modes = t.reference->clampmode;
   return axis < static_cast<int>(modes.size()) && modes[static_cast<std::size_t>(axis)] != 0;
@@ -176,10 +184,8 @@ void TMaterial::Enable() {
   TMaterialReference& m = *ref;
   const int units = std::min(MaxTextureUnits(), TMaterialReference::maxTextures);
   for (int i = 0; i < units; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    TTexture* texture = m.texture[slot].get();
-    if (!texture && !m.texturetag[slot].empty()) texture = TaggedTexture(m.texturetag[slot]);
-    if (!Usable(texture)) continue;
+    TTexture* texture = SlotTexture(m, static_cast<std::size_t>(i));
+    if (!texture) continue;
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
     texture->Bind(0);
     const auto target = static_cast<GLenum>(texture->Target());
@@ -230,10 +236,8 @@ void TMaterial::Disable() {
   // when the unit holds another one by now, which is then bound again.
   const int units = std::min(MaxTextureUnits(), TMaterialReference::maxTextures);
   for (int i = 0; i < units; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    TTexture* texture = m.texture[slot].get();
-    if (!texture && !m.texturetag[slot].empty()) texture = TaggedTexture(m.texturetag[slot]);
-    if (!Usable(texture)) continue;
+    TTexture* texture = SlotTexture(m, static_cast<std::size_t>(i));
+    if (!texture) continue;
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
     const auto target = static_cast<GLenum>(texture->Target());
     GLint bound = 0;
