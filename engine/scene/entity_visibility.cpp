@@ -81,15 +81,7 @@ int TEntity::QueryVolumeContainsPoint(const TVec3& p, float radius) const {
   return recursiveaabb.IntersectsPoint(p, radius);
 }
 
-void TEntity::DrawQueryGeometry() {
-  const TAABB& b = recursiveaabb;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(b.cx, b.cy, b.cz);
-  glScalef(b.w, b.h, b.d);
-  RenderView::DrawUnitCube();
-  glPopMatrix();
-}
+void TEntity::DrawQueryGeometry() { scene::DrawAABB(recursiveaabb, 1); }
 
 void TEntity::PerformQuery(RenderView& camera) {
   if (!RenderView::OcclusionCulling()) return;

@@ -8,6 +8,7 @@
 #include "engine/core/error.h"
 #include "engine/core/query.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/entity_commands.h"
 #include "engine/scene/scene_viewer.h"
 #include "engine/scene/world.h"
 
@@ -281,12 +282,7 @@ void TGroup::PerformQuery(SceneViewer& camera) {
   RenderView::UseNoShader();
   Ref<TQuery> q = New<TQuery>();
   q->DrawBegin();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(aabb.cx, aabb.cy, aabb.cz);
-  glScalef(aabb.w, aabb.h, aabb.d);
-  RenderView::DrawUnitCube();
-  glPopMatrix();
+  scene::DrawAABB(aabb, 1);
   q->DrawEnd();
   SetQuery(cam, newest.get(), 1);
   SetQuery(cam, q.get(), 0);

@@ -74,6 +74,18 @@ bool Closest(const Piece& a, const Piece& b, btPointCollector& out) {
 
 void BoxOf(const Piece& p, btVector3& lo, btVector3& hi) { p.shape->getAabb(p.transform, lo, hi); }
 
+// The handles of the live bodies a broadphase test (a ray's or a box's)
+// reaches.
+template <class Callback>
+struct CandidateBodies : Callback {
+  std::vector<void*> bodies;
+  bool process(const btBroadphaseProxy* proxy) override {
+    Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (b && !b->dying) bodies.push_back(b->handle);
+    return true;
+  }
+};
+
 }  // namespace
 
 void ForEachPiece(const Collision* c, const btTransform& t, const btVector3& boxMin, const btVector3& boxMax,
@@ -264,14 +276,7 @@ PHYSICS_API void NewtonWorldRayCast(const NewtonWorld* world, const float* p0, c
   if (!w || !p0 || !p1 || !filter) return;
   btVector3 from = ToVector(p0), to = ToVector(p1);
   if ((to - from).length2() <= 0) return;
-  struct Candidates : btBroadphaseRayCallback {
-    std::vector<void*> bodies;
-    bool process(const btBroadphaseProxy* proxy) override {
-      Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      if (b && !b->dying) bodies.push_back(b->handle);
-      return true;
-    }
-  } candidates;
+  CandidateBodies<btBroadphaseRayCallback> candidates;
   btVector3 dir = (to - from).normalized();
   for (int i = 0; i < 3; ++i) {
     candidates.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
@@ -323,14 +328,7 @@ PHYSICS_API int NewtonWorldConvexCast(const NewtonWorld* world, const float* mat
   c->shape->getAabb(btTransform(start.getBasis(), start.getOrigin() + motion), e0, e1);
   const btVector3 lo = Min(s0, e0), hi = Max(s1, e1);
 
-  struct Candidates : btBroadphaseAabbCallback {
-    std::vector<void*> bodies;
-    bool process(const btBroadphaseProxy* proxy) override {
-      Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      if (b && !b->dying) bodies.push_back(b->handle);
-      return true;
-    }
-  } candidates;
+  CandidateBodies<btBroadphaseAabbCallback> candidates;
   w->broadphase->aabbTest(lo, hi, candidates);
 
   std::vector<Piece> castPieces;

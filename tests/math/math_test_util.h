@@ -9,6 +9,8 @@
 
 #include "engine/core/aabb.h"
 #include "engine/core/mat4.h"
+#include "engine/core/quat.h"
+#include "engine/core/vec3.h"
 
 namespace engine {
 inline void PrintTo(const TVec2& v, std::ostream* os) { *os << v.ToString(); }
@@ -50,6 +52,12 @@ inline testing::AssertionResult SameRotation(const engine::TQuat& a, const engin
 inline testing::AssertionResult MatNear(const engine::TMat4& a, const engine::TMat4& b, double tol = 1e-5) {
   auto r = Near(a.ToArray().data(), b.ToArray().data(), 16, tol);
   return r ? r : r << "\n" << a.ToString() << "vs\n" << b.ToString();
+}
+
+// The rotation of Euler angles in degrees.
+inline engine::TQuat EulerQuat(float pitch, float yaw, float roll) {
+  engine::TVec3 v{pitch, yaw, roll};
+  return v.ToQuat();
 }
 
 }  // namespace mathtest

@@ -9,15 +9,12 @@
 #include "math_test_util.h"
 
 using namespace engine;
+using mathtest::EulerQuat;
 using mathtest::MatNear;
 using mathtest::SameRotation;
 using mathtest::VecNear;
 
 namespace {
-TQuat EulerQuat(float pitch, float yaw, float roll) {
-  TVec3 v{pitch, yaw, roll};
-  return v.ToQuat();
-}
 
 // A few transforms with rotation, translation and uneven scale.
 struct Trs {

@@ -8,16 +8,10 @@
 #include "math_test_util.h"
 
 using namespace engine;
+using mathtest::EulerQuat;
 using mathtest::QuatNear;
 using mathtest::SameRotation;
 using mathtest::VecNear;
-
-namespace {
-TQuat EulerQuat(float pitch, float yaw, float roll) {
-  TVec3 v{pitch, yaw, roll};
-  return v.ToQuat();
-}
-}  // namespace
 
 TEST(Quat, NewQuatIsTheIdentity) {
   const TQuat q;
