@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/geometry/dxt_encoder.h"
-#include "engine/geometry/image_writers.h"
-#include "engine/geometry/pixmap.h"
+#include "engine/texture/dxt_encoder.h"
+#include "engine/texture/image_writers.h"
+#include "engine/texture/pixmap.h"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/geometry/mesh.h"
-#include "engine/geometry/surface.h"
+#include "engine/mesh/mesh.h"
+#include "engine/surface/surface.h"
 #include "engine/render/draw_queues.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/render_view.h"

@@ -1,13 +1,30 @@
-# engine_subsystem(<name> [DEPS ...])
-# A static library engine_<name> made of every .cpp in the calling folder.
-# DEPS are outside libraries only: the subsystems reach each other through
-# engine_all, which links every one of them whole.
+# engine_subsystem(<name> [USES <engine folders>...] [DEPS <outside libraries>...])
+# A static library engine_<name> made of every .cpp in engine/<name>/.
+# USES names the engine folders below this one whose headers it includes;
+# they must come earlier in ENGINE_LAYERS, and the layers test holds every
+# #include "engine/..." of the folder to them.
 function(engine_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;DEPS" ${ARGN})
+  list(FIND ENGINE_LAYERS ${name} own)
+  if(own EQUAL -1)
+    message(FATAL_ERROR "engine/${name} is not in ENGINE_LAYERS")
+  endif()
+  set(uses_targets)
+  foreach(lower IN LISTS ARG_USES)
+    list(FIND ENGINE_LAYERS ${lower} at)
+    if(at EQUAL -1 OR NOT at LESS own)
+      message(FATAL_ERROR "engine/${name} uses engine/${lower}, which is not a layer below it")
+    endif()
+    # Whole, as engine_all links every layer: start-up registers what no
+    # other code references.
+    list(APPEND uses_targets "$<LINK_LIBRARY:WHOLE_ARCHIVE,engine_${lower}>")
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(engine_${name} STATIC ${sources})
   target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
-  target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(engine_${name} PUBLIC ${uses_targets} ${ARG_DEPS})
+  list(JOIN ARG_USES "," uses_text)
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYER_USES "${name}:${uses_text}")
 endfunction()
 
 # engine_test(<name> [LABELS ...] [DEPS ...])

@@ -1,5 +1,5 @@
 // Exports of the sound, source and reverb family.
-#include "engine/audio/listener.h"
+#include "engine/scene/listener.h"
 #include "engine/audio/reverb.h"
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"

@@ -1,6 +1,5 @@
 #include "engine/audio/module.h"
 
-#include "engine/audio/listener.h"
 #include "engine/audio/openal.h"
 #include "engine/audio/reverb.h"
 #include "engine/audio/sound.h"
@@ -15,7 +14,6 @@ void InitModule() {
   class_registry::Register(TSource::StaticClass());
   class_registry::Register(TSoundReference::StaticClass());
   class_registry::Register(TSound::StaticClass());
-  class_registry::Register(TListener::StaticClass());
   // EndRender closes the device and unloads the library.
   startup::AddShutdownStep(82, [] { StopOpenAL(); });
 }

@@ -5,7 +5,7 @@
 
 #include "engine/audio/openal.h"
 #include "engine/audio/reverb.h"
-#include "engine/core/apptime.h"
+#include "engine/platform/apptime.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/core/math_classes.h"
 #include "engine/core/pinned.h"
-#include "engine/core/query.h"
 #include "engine/core/startup.h"
 #include "engine/core/stream.h"
 #include "engine/core/zip_stream.h"
@@ -30,7 +29,6 @@ void InitModule() {
   class_registry::Register(TGlobalVar::StaticClass());
   class_registry::Register(TEntityData::StaticClass());
   RegisterMathClasses();
-  class_registry::Register(TQuery::StaticClass());
 
   // Files are found without regard to case; "abstract::" names go through
   // the path table, "zip::" names into archives.

@@ -1,6 +1,6 @@
 #include "engine/render/draw_queues.h"
 
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/render/batch.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/render_view.h"

@@ -1,7 +1,7 @@
 // Exports of the graphics window: opening it, presenting frames, its size,
 // the display modes, the triangle counters and the vendor class.
 #include "engine/core/export_frame.h"
-#include "engine/core/glcaps.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
 #include "engine/platform/input.h"
 #include "engine/render/triangle_counters.h"

@@ -1,6 +1,6 @@
 #include "engine/render/light.h"
 
-#include "engine/geometry/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "engine/scene/group_commands.h"
 #include "engine/scene/world.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/zsort_object.h"
 
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/entity.h"
 
 namespace engine {

@@ -5,13 +5,13 @@
 #include <random>
 
 #include "engine/core/abstract_path.h"
-#include "engine/core/apptime.h"
+#include "engine/platform/apptime.h"
 #include "engine/core/log.h"
 #include "engine/core/math_util.h"
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/group.h"
 #include "engine/scene/joint.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_update_hooks.h"

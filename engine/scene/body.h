@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/scene/entity.h"
-#include "engine/scene/shape.h"
+#include "engine/physics/shape.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // Exports of the body family: rigid bodies, their velocities, forces and
 // contact settings.
 #include "engine/core/export_frame.h"
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/body.h"
 
 using namespace engine;

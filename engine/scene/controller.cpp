@@ -8,7 +8,7 @@
 
 #include "engine/core/math_util.h"
 #include "engine/scene/collision_event_queue.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_update_hooks.h"

@@ -5,12 +5,12 @@
 // entity_visibility.cpp; messages in entity_message.cpp.
 #include "engine/scene/entity.h"
 
-#include "engine/core/query.h"
-#include "engine/geometry/animation.h"
+#include "engine/platform/query.h"
+#include "engine/scene/animation.h"
 #include "engine/scene/group.h"
 #include "engine/scene/host_callbacks.h"
 #include "engine/scene/octree_node.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"
 #include "engine/core/export_frame.h"
-#include "engine/geometry/material.h"
+#include "engine/material/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
 

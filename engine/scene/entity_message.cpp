@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/apptime.h"
+#include "engine/platform/apptime.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/host_callbacks.h"
 #include "engine/scene/world.h"

@@ -9,7 +9,7 @@
 #include "engine/audio/source.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 
 namespace engine {

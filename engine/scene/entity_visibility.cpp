@@ -3,7 +3,7 @@
 // and depth sorting, and drawing the visible children.
 #include <GL/glew.h>
 
-#include "engine/core/query.h"
+#include "engine/platform/query.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/host_callbacks.h"

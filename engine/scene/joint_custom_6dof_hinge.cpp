@@ -2,7 +2,7 @@
 
 #include "engine/core/math_util.h"
 #include "engine/scene/body.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 
 namespace engine {
 

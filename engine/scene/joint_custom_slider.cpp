@@ -1,7 +1,7 @@
 #include "engine/scene/joint_custom_slider.h"
 
 #include "engine/scene/body.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 
 namespace engine {
 

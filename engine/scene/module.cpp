@@ -4,6 +4,8 @@
 #include "engine/core/startup.h"
 #include "engine/scene/body.h"
 #include "engine/scene/controller.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/bone.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
 #include "engine/scene/group.h"
@@ -11,10 +13,10 @@
 #include "engine/scene/joint_custom_ball.h"
 #include "engine/scene/joint_custom_slider.h"
 #include "engine/scene/list.h"
+#include "engine/scene/listener.h"
 #include "engine/scene/octree_node.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/pivot.h"
-#include "engine/scene/shape.h"
 #include "engine/scene/vehicle.h"
 #include "engine/scene/world.h"
 
@@ -28,7 +30,6 @@ void InitModule() {
   class_registry::Register(TOctreeNode::StaticClass());
   class_registry::Register(TEntity::StaticClass());
   class_registry::Register(TPivot::StaticClass());
-  class_registry::Register(TShape::StaticClass());
   class_registry::Register(TBody::StaticClass());
   class_registry::Register(TBodyRef::StaticClass());
   scene::InstallBodyHooks();
@@ -42,6 +43,9 @@ void InitModule() {
                              &TJointCustom6DOFHinge::StaticClass(), &TVehicle::StaticClass(), &TTire::StaticClass()})
     class_registry::Register(*c);
   scene::InstallVehicleHooks();
+  for (const ClassInfo* c : {&TAnimation::StaticClass(), &TSequence::StaticClass(), &TBone::StaticClass()})
+    class_registry::Register(*c);
+  class_registry::Register(TListener::StaticClass());
 
   // EndRender frees every world the host created (and still holds).
   startup::AddShutdownStep(40, [] {

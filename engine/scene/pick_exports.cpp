@@ -2,7 +2,7 @@
 // for the relay and hands the relay to the pick; a hit is copied into the
 // caller's record and the TPick dropped; a miss leaves the record as it was.
 #include "engine/core/export_frame.h"
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/render_view.h"

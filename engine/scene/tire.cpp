@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "engine/core/math_util.h"
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/body.h"
 #include "engine/scene/collision_event_queue.h"
-#include "engine/scene/collision_table.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/collision_table.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/pick_terrain.h"
 #include "engine/scene/vehicle.h"

@@ -1,7 +1,7 @@
 // Exports of the world update family: the update of the current world and
 // the collision response table.
 #include "engine/core/export_frame.h"
-#include "engine/scene/collision_table.h"
+#include "engine/physics/collision_table.h"
 #include "engine/scene/world_commands.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/graphics.h"
 #include "engine/platform/message_box.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 
 namespace engine::scene {
 

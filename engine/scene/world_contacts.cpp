@@ -14,9 +14,9 @@
 
 #include "engine/platform/clock.h"
 #include "engine/scene/collision_event_queue.h"
-#include "engine/scene/collision_table.h"
+#include "engine/physics/collision_table.h"
 #include "engine/scene/entity.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_contacts.h"
 #include "engine/scene/world_update_hooks.h"

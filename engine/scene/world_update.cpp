@@ -12,7 +12,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
 #include "engine/scene/host_callbacks.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_contacts.h"
 #include "engine/scene/world_update_hooks.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/mat4.h"
 #include "engine/scene/entity.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 
 namespace engine::scene {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "animation_fixture.h"
-#include "engine/geometry/mesh_loading.h"
+#include "engine/mesh/mesh_loading.h"
 #include "include/engine.h"
 #include "tools/gmf/gmf_writer.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/geometry/surface.h"
-#include "engine/scene/collision_table.h"
+#include "engine/surface/surface.h"
+#include "engine/physics/collision_table.h"
 #include "engine/scene/controller.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "include/engine.h"
 #include "scene/scene_fixture.h"
 

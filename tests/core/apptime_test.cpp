@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/apptime.h"
+#include "engine/platform/apptime.h"
 
 using namespace engine;
 

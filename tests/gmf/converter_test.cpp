@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "engine/core/abstract_path.h"
-#include "engine/geometry/mesh_loading.h"
-#include "engine/geometry/model_converter.h"
+#include "engine/mesh/mesh_loading.h"
+#include "engine/mesh/model_converter.h"
 
 namespace gmf_test {
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "engine/core/stream.h"
-#include "engine/geometry/gmf_loader.h"
-#include "engine/geometry/mesh_loading.h"
+#include "engine/mesh/gmf_loader.h"
+#include "engine/mesh/mesh_loading.h"
 
 namespace gmf_test {
 namespace {

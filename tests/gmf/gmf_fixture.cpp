@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/geometry/mesh_loading.h"
+#include "engine/mesh/mesh_loading.h"
 #include "engine/scene/world_commands.h"
 #include "support/test_world.h"
 

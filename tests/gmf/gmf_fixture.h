@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/byte_block.h"
-#include "engine/geometry/mesh.h"
+#include "engine/surface/byte_block.h"
+#include "engine/mesh/mesh.h"
 #include "engine/scene/world.h"
 #include "tools/gmf/gmf_writer.h"
 

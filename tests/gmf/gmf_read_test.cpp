@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "engine/geometry/animation.h"
-#include "engine/geometry/bone.h"
-#include "engine/geometry/gmf_loader.h"
-#include "engine/geometry/gmf_node.h"
-#include "engine/geometry/material.h"
-#include "engine/geometry/mesh_loading.h"
-#include "engine/geometry/surface.h"
-#include "engine/scene/shape.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/bone.h"
+#include "engine/mesh/gmf_loader.h"
+#include "engine/mesh/gmf_node.h"
+#include "engine/material/material.h"
+#include "engine/mesh/mesh_loading.h"
+#include "engine/surface/surface.h"
+#include "engine/physics/shape.h"
 
 namespace gmf_test {
 namespace {

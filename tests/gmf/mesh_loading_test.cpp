@@ -5,9 +5,9 @@
 
 #include "engine/core/abstract_path.h"
 #include "engine/core/log.h"
-#include "engine/geometry/mesh_loading.h"
-#include "engine/geometry/mesh_reference.h"
-#include "engine/geometry/surface.h"
+#include "engine/mesh/mesh_loading.h"
+#include "engine/mesh/mesh_reference.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/pivot.h"
 #include "include/engine.h"
 

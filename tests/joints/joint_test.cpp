@@ -9,7 +9,7 @@
 #include "engine/scene/joint_custom_6dof_hinge.h"
 #include "engine/scene/joint_custom_ball.h"
 #include "engine/scene/joint_fixed.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "joints_fixture.h"
 #include "support/test_log.h"
 

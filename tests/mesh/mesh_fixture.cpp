@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 #include "engine/scene/group.h"
 #include "engine/scene/world_commands.h"
 #include "support/test_log.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "engine/geometry/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "engine/render/draw_queues.h"
 #include "engine/render/light.h"
 #include "engine/scene/pivot.h"

@@ -1,10 +1,10 @@
 // The lights a mesh affects and the world's mesh update array: queuing once
 // per frame, leaving on free, the render step's pass over moved meshes, and
 // the light bookkeeping of hiding, showing, moving, shadow modes and frees.
-#include "engine/geometry/material.h"
-#include "engine/geometry/material_commands.h"
-#include "engine/geometry/primitives.h"
-#include "engine/geometry/surface.h"
+#include "engine/material/material.h"
+#include "engine/material/material_commands.h"
+#include "engine/mesh/primitives.h"
+#include "engine/surface/surface.h"
 #include "mesh_fixture.h"
 
 namespace mesh_test {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/core/error.h"
-#include "engine/geometry/material.h"
-#include "engine/geometry/material_commands.h"
-#include "engine/geometry/mesh_reference.h"
-#include "engine/geometry/primitives.h"
-#include "engine/geometry/surface.h"
+#include "engine/material/material.h"
+#include "engine/material/material_commands.h"
+#include "engine/mesh/mesh_reference.h"
+#include "engine/mesh/primitives.h"
+#include "engine/surface/surface.h"
 #include "engine/render/batch.h"
 #include "include/engine.h"
 #include "mesh_fixture.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/primitives.h"
-#include "engine/geometry/surface.h"
+#include "engine/mesh/primitives.h"
+#include "engine/surface/surface.h"
 #include "include/engine.h"
 #include "mesh_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "engine/geometry/model_commands.h"
+#include "engine/model/model_commands.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/abstract_path.h"
-#include "engine/geometry/mesh.h"
-#include "engine/geometry/mesh_loading.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_loading.h"
 #include "engine/scene/group.h"
 #include "include/engine.h"
 #include "model_fixture.h"

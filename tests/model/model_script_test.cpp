@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/scene/body.h"
-#include "engine/scene/collision_table.h"
+#include "engine/physics/collision_table.h"
 #include "engine/script/lua_state.h"
 #include "model_fixture.h"
 #include "support/test_log.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/geometry/material.h"
-#include "engine/geometry/material_commands.h"
-#include "engine/geometry/mesh.h"
-#include "engine/geometry/surface.h"
-#include "engine/scene/collision_table.h"
+#include "engine/material/material.h"
+#include "engine/material/material_commands.h"
+#include "engine/mesh/mesh.h"
+#include "engine/surface/surface.h"
+#include "engine/physics/collision_table.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/pick_terrain.h"
 #include "engine/scene/render_view.h"

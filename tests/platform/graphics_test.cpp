@@ -12,7 +12,7 @@
 #include <string>
 
 #include "child.h"
-#include "engine/core/glcaps.h"
+#include "engine/platform/glcaps.h"
 #include "engine/core/log.h"
 #include "engine/platform/browser.h"
 #include "engine/platform/frame_capture.h"

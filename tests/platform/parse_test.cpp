@@ -3,7 +3,7 @@
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/glcaps.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/browser.h"
 #include "engine/platform/frame_capture.h"
 #include "engine/platform/graphics.h"

@@ -6,7 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/error.h"
 #include "engine/core/class_registry.h"
-#include "engine/core/query.h"
+#include "engine/platform/query.h"
 #include "engine/platform/graphics.h"
 #include "include/engine.h"
 

@@ -6,9 +6,9 @@
 #include "engine/core/stream.h"
 #include "engine/scene/body.h"
 #include "engine/scene/body_commands.h"
-#include "engine/scene/collision_table.h"
+#include "engine/physics/collision_table.h"
 #include "engine/scene/group.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "scene_fixture.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/apptime.h"
+#include "engine/platform/apptime.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/entity_message.h"
 #include "include/engine.h"

@@ -6,7 +6,7 @@
 #include "engine/core/entity_data.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/listener.h"
+#include "engine/scene/listener.h"
 #include "engine/audio/openal.h"
 #include "scene/scene_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/bound_functions.h"
 #include "engine/core/error.h"
 #include "engine/platform/dynlib.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

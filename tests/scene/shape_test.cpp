@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/stream.h"
-#include "engine/scene/physics_binding.h"
-#include "engine/scene/shape.h"
+#include "engine/physics/physics_binding.h"
+#include "engine/physics/shape.h"
 #include "scene_fixture.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 // frees an entity inside the step.
 #include <string>
 
-#include "engine/scene/collision_table.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/collision_table.h"
+#include "engine/physics/physics_binding.h"
 #include "include/engine.h"
 #include "scene_walk_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "engine/platform/dynlib.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
-#include "engine/scene/physics_binding.h"
+#include "engine/physics/physics_binding.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/scene/collision_event_queue.h"
-#include "engine/scene/collision_table.h"
+#include "engine/physics/collision_table.h"
 #include "include/engine.h"
 #include "scene_walk_fixture.h"
 

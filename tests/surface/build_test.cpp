@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include "engine/core/error.h"
-#include "engine/geometry/byte_block.h"
-#include "engine/geometry/element_array.h"
-#include "engine/geometry/material.h"
-#include "engine/geometry/material_commands.h"
-#include "engine/geometry/surface_arrays.h"
-#include "engine/geometry/vertex_array.h"
+#include "engine/surface/byte_block.h"
+#include "engine/surface/element_array.h"
+#include "engine/material/material.h"
+#include "engine/material/material_commands.h"
+#include "engine/surface/surface_arrays.h"
+#include "engine/surface/vertex_array.h"
 #include "engine/render/batch.h"
 #include "surface_fixture.h"
 

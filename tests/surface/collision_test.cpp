@@ -1,8 +1,8 @@
 // Tree collisions of surfaces: ray casts report triangle numbers, trees
 // follow changes, shapes and hulls.
-#include "engine/scene/physics_binding.h"
-#include "engine/scene/shape.h"
-#include "engine/scene/shape_world.h"
+#include "engine/physics/physics_binding.h"
+#include "engine/physics/shape.h"
+#include "engine/physics/shape_world.h"
 #include "surface_fixture.h"
 
 namespace surface_test {

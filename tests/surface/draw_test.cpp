@@ -1,7 +1,7 @@
 // Uploading and drawing surfaces under a real GL context.
 #include <GL/glew.h>
 
-#include "engine/geometry/surface_arrays.h"
+#include "engine/surface/surface_arrays.h"
 #include "engine/render/triangle_counters.h"
 #include "surface_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/geometry/material_commands.h"
+#include "engine/material/material_commands.h"
 #include "include/engine.h"
 #include "surface_fixture.h"
 

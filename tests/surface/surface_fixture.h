@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/surface.h"
+#include "engine/surface/surface.h"
 
 namespace surface_test {
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/geometry/gmf_format.h"
+#include "engine/mesh/gmf_format.h"
 
 namespace gmf {
 

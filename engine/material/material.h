@@ -1,0 +1,67 @@
+// TMaterial: what callers hold of a material. Every handle refers to a
+// shared TMaterialReference; Enable and Disable put its state into GL around
+// the drawing of its surfaces.
+#pragma once
+
+#include <string>
+
+#include "engine/core/class_registry.h"
+#include "engine/material/material_reference.h"
+
+namespace engine {
+
+// Host callback ids of SetMaterialCallback.
+enum MaterialCallbackId : int {
+  kMaterialCallbackEnable = 1,
+  kMaterialCallbackDraw = 2,
+  kMaterialCallbackDisable = 3,
+};
+
+class TMaterial : public Object {
+  ENGINE_CLASS(TMaterial)
+ public:
+  // Releases the handle: the reference's count goes down, and a count of 0
+  // or less frees the reference.
+  ~TMaterial() override;
+
+  Ref<TMaterialReference> reference;
+
+  // Stores a value under a key as given (not lower-cased); an empty value
+  // reads as missing.
+  virtual int SetKey(const std::string& key, const std::string& value);
+  // The value under a key, or `fallback` when it is missing or empty.
+  virtual std::string GetKey(const std::string& key, const std::string& fallback);
+  // which 0: the normal program; any other value: the shadow program.
+  virtual int SetShader(TShader* shader, int which);
+  virtual TShader* GetShader(int which);
+  // Red, green, blue, alpha.
+  virtual int SetColor(const float* rgba);
+  // Sets a slot's texture (null empties it) and clears its tag.
+  virtual int SetTexture(TTexture* texture, int slot);
+  // The slot's own texture (not the one its tag names).
+  virtual TTexture* GetTexture(int slot);
+  // Puts the material's textures, render states and colour into GL, calls
+  // the enable callback and makes the shading values current.
+  virtual void Enable();
+  // Puts the fixed defaults back (not the state found before Enable), calls
+  // the disable callback and resets the shading values.
+  virtual void Disable();
+  virtual std::string GetName();
+
+  // The renderer's call for each instance it draws without instancing: the
+  // draw callback, with the entity drawn.
+  void CallDrawCallback(Object* entity);
+
+  // Sets a host callback by id (1 enable, 2 draw, 3 disable); other ids are
+  // ignored.
+  void SetCallback(void* callback, int id);
+
+  // RuntimeError unless 0 <= slot < 32.
+  static void CheckSlot(int slot);
+
+ private:
+  TMaterialReference& Live();
+  void CallHost(void* callback);
+};
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/mesh/gmf_mesh_loader.h"
+
+#include "engine/mesh/gmf_loader.h"
+#include "engine/mesh/mesh.h"
+
+namespace engine {
+
+const ClassInfo& TGMFMeshLoader::StaticClass() {
+  return DescribeClass<TGMFMeshLoader, TMeshLoader>("TGMFMeshLoader", [](auto&) {});
+}
+
+Ref<TMesh> TGMFMeshLoader::Load(const std::string& path) { return LoadGMF(path); }
+
+}  // namespace engine

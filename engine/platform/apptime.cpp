@@ -1,0 +1,90 @@
+#include "engine/platform/apptime.h"
+
+#include "engine/platform/clock.h"
+
+namespace engine::apptime {
+namespace {
+
+constexpr double kPeriod = 1000.0 / 60.0;  // one 60 Hz frame in ms
+constexpr double kSmoothing = 0.9;
+
+double PlatformClock() { return static_cast<double>(platform::MilliSecs()); }
+
+// Times are kept as milliseconds since library load, in double precision. "Started" and
+// "paused" are flags of their own, so a clock reading of 0 is an ordinary
+// time and nothing loses precision after long uptimes.
+struct TimeState {
+  ClockFn clock = &PlatformClock;
+  bool started = false;
+  double last = 0.0;        // clock at the last update
+  double speed = 1.0;
+  double time = 0.0;        // AppTime
+  double ups = 0.0;
+  int frames = 0;
+  double window = 0.0;      // start of the current UPS window
+  bool paused = false;
+  double pausedAt = 0.0;
+};
+TimeState& S() {
+  static auto* s = new TimeState;
+  return *s;
+}
+
+}  // namespace
+
+void Update() {
+  auto& s = S();
+  if (s.paused) return;
+  const double now = s.clock();
+  if (!s.started) {
+    s.started = true;
+    s.speed = 1.0;
+    s.window = now;
+  } else {
+    const double elapsed = now - s.last;
+    s.speed = s.speed * kSmoothing + (elapsed / kPeriod) * (1.0 - kSmoothing);
+  }
+  s.last = now;
+  s.time = now;
+  ++s.frames;
+  if (s.time - s.window >= 1000.0) {
+    s.ups = s.frames / ((s.time - s.window) / 1000.0);
+    s.window = s.time;
+    s.frames = 0;
+  }
+}
+
+float Time() { return static_cast<float>(S().time); }
+float Speed() { return static_cast<float>(S().speed); }
+float Ups() { return static_cast<float>(S().ups); }
+
+void Pause() {
+  auto& s = S();
+  if (s.paused) return;
+  s.paused = true;
+  s.pausedAt = s.clock();
+}
+
+void Resume() {
+  auto& s = S();
+  if (!s.paused) return;
+  if (s.started) s.last += s.clock() - s.pausedAt;
+  s.paused = false;
+}
+
+int Paused() { return S().paused ? 1 : 0; }
+
+void SetTime(float t) {
+  S().time = t;
+  S().speed = 1.0;
+}
+
+void SetClock(ClockFn clock) { S().clock = clock ? clock : &PlatformClock; }
+
+void Reset() {
+  ClockFn clock = S().clock;
+  S() = TimeState{};
+  S().clock = clock;
+}
+
+}  // namespace engine::apptime

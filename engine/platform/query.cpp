@@ -1,0 +1,148 @@
+#include "engine/platform/query.h"
+
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "engine/core/error.h"
+
+namespace engine {
+namespace {
+
+struct QueryState {
+  TQuery* active = nullptr;
+  std::vector<GLuint> pool;
+};
+QueryState& S() {
+  static auto* s = new QueryState;
+  return *s;
+}
+
+constexpr const char* kStillActive = "Query is still active.";
+constexpr const char* kNoneActive = "No query is active.";
+
+// Ends the counting and gives the drawing state back.
+void EndCounting() {
+  glEndQuery(GL_SAMPLES_PASSED);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  S().active = nullptr;
+}
+
+template <void (TQuery::*M)()>
+void Call(void* self, MethodCall&) {
+  (ClassBuilder<TQuery>::Self(self)->*M)();
+}
+template <int (TQuery::*M)()>
+void CallInt(void* self, MethodCall& call) {
+  call.ReturnNumber((ClassBuilder<TQuery>::Self(self)->*M)());
+}
+
+}  // namespace
+
+const ClassInfo& TQuery::StaticClass() {
+  return DescribeClass<TQuery, Object>("TQuery", [](auto& c) {
+    c.template Field<&TQuery::id>("id")
+        .template Field<&TQuery::_available>("_available")
+        .template Field<&TQuery::result>("result")
+        .template Field<&TQuery::pixels>("pixels")
+        .template Field<&TQuery::counter_bits>("counter_bits")
+        .template Field<&TQuery::everdrawn>("everdrawn");
+    c.Method("Reset", &Call<&TQuery::Reset>)
+        .Method("Dump", &Call<&TQuery::Dump>)
+        .Method("DrawBegin", &Call<&TQuery::DrawBegin>)
+        .Method("DrawEnd", &Call<&TQuery::DrawEnd>)
+        .Method("Available", &CallInt<&TQuery::Available>)
+        .Method("GetResult", &CallInt<&TQuery::GetResult>)
+        .Method("GetCounterBits", &CallInt<&TQuery::GetCounterBits>);
+  });
+}
+
+TQuery::TQuery() {
+  auto& s = S();
+  if (s.active) RuntimeError(kStillActive);
+  // Without a current context (glGetString answers null) a query could only
+  // ever count nothing.
+  if (!glGenQueries || !glGetString(GL_VERSION)) RuntimeError("Occlusion queries need an open graphics context.");
+  if (!s.pool.empty()) {
+    id = static_cast<int>(s.pool.back());
+    s.pool.pop_back();
+    return;
+  }
+  GLuint q = 0;
+  glGenQueries(1, &q);
+  id = static_cast<int>(q);
+}
+
+TQuery::~TQuery() {
+  auto& s = S();
+  if (s.active == this) EndCounting();
+  s.pool.push_back(static_cast<GLuint>(id));
+}
+
+void TQuery::Reset() {
+  _available = 0;
+  result = -1;
+  pixels = 10;
+  counter_bits = -1;
+  everdrawn = 0;
+}
+
+void TQuery::Dump() {}
+
+void TQuery::DrawBegin() {
+  auto& s = S();
+  if (s.active) RuntimeError(kStillActive);
+  everdrawn = 1;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -1.0f);
+  glBeginQuery(GL_SAMPLES_PASSED, static_cast<GLuint>(id));
+  s.active = this;
+}
+
+void TQuery::DrawEnd() {
+  if (!S().active) RuntimeError(kNoneActive);
+  EndCounting();
+}
+
+int TQuery::Available() {
+  if (!everdrawn) return 0;
+  if (_available) return 1;
+  if (S().active == this) return 0;  // still counting
+  GLint ready = 0;
+  glGetQueryObjectiv(static_cast<GLuint>(id), GL_QUERY_RESULT_AVAILABLE, &ready);
+  _available = ready ? 1 : 0;
+  return _available;
+}
+
+int TQuery::GetResult() {
+  if (!everdrawn || !Available()) return 0;
+  if (result == -1) {
+    GLint samples = 0;
+    glGetQueryObjectiv(static_cast<GLuint>(id), GL_QUERY_RESULT, &samples);
+    result = samples;
+  }
+  return result;
+}
+
+int TQuery::GetCounterBits() {
+  if (!everdrawn || !Available()) return 0;
+  if (counter_bits == -1) {
+    GLint bits = 0;
+    glGetQueryiv(GL_SAMPLES_PASSED, GL_QUERY_COUNTER_BITS, &bits);
+    counter_bits = bits;
+  }
+  return counter_bits;
+}
+
+namespace query {
+bool Active() noexcept { return S().active != nullptr; }
+int PooledIds() noexcept { return static_cast<int>(S().pool.size()); }
+}  // namespace query
+
+}  // namespace engine

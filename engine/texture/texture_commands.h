@@ -1,0 +1,62 @@
+// The texture commands: loading, creation, the engine-wide texture settings
+// (trilinear switch, anisotropy level, texture quality) and the capability
+// answers. All but the settings need a current GL context.
+#pragma once
+
+#include <string_view>
+
+#include "engine/texture/texture.h"
+
+namespace engine {
+
+// Loads a texture through the texture loader registry, shared with every
+// earlier load of the same resolved path. Flag 1: quiet. Null on failure,
+// with a warning in the log (see LoadSharedAsset).
+Ref<TTexture> LoadTexture(std::string_view url, int flags);
+
+// An empty texture of a format code 1 to 11 (filter mode linear): 1D when
+// the height is 1. Null when a side exceeds the card's maximum or format 9
+// is not supported; RuntimeError "Invalid texture format specified." for a
+// code outside 1 to 11. Collects nothing: callers run a collection first
+// where one is due (the export does).
+Ref<TTexture> CreateTexture(int width, int height, int format);
+
+// An empty cube map, clamped on all three axes; faces are defined later.
+// Null when a side exceeds the card's maximum. The format is not used.
+Ref<TTexture> CreateCubemap(int width, int height, int format);
+
+// The GL formats of a CreateTexture code for the open context.
+struct TextureFormatChoice {
+  int internalFormat = 0;
+  int pixelFormat = 0;
+  int bytesPerPixel = 0;
+};
+// False for a code outside 1 to 11; a code the context cannot take (9
+// without packed floats) gives internalFormat 0.
+bool ChooseTextureFormat(int code, TextureFormatChoice& out);
+
+int AFilterSupported();  // "GL_EXT_texture_filter_anisotropic", cached
+int MaxAFilter();        // 1 without anisotropic filtering
+// Sets the anisotropy level to at least 1; a level above MaxAFilter is ignored.
+void AFilter(float level);
+void TFilter(int mode);  // trilinear switch for filter mode 1
+void SetTextureQuality(int quality);  // mip levels the DDS reader drops
+
+float AnisotropyLevel();
+int TrilinearFilter();
+int TextureQuality();
+
+// The format code CreateTexture was given (0 for other textures).
+int TextureFormat(TTexture& texture);
+// Writes level 0 to an image file by its extension (see TTexture::Save).
+int SaveTexture(TTexture& texture, std::string_view path);
+
+// Unbinds every target of a unit (the texture form binds it).
+void BindTexture(TTexture* texture, int unit);
+int MaxTextureUnits();  // at most 32
+int MaxTextureSize();
+
+// The shader model the context offers: 4 with "GL_EXT_gpu_shader4", else 3.
+int TextureShaderModel();
+
+}  // namespace engine

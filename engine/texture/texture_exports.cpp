@@ -1,0 +1,87 @@
+// Exports of the texture family. Textures the host gets are pinned until
+// FreeTexture (in the library family) unpins them.
+#include "engine/core/export_frame.h"
+#include "engine/core/pinned.h"
+#include "engine/texture/texture_commands.h"
+
+using namespace engine;
+
+namespace {
+
+TTexture& TextureArg(void* texture) { return exports::Arg<TTexture>(texture, "texture"); }
+
+void* Pinned(const Ref<TTexture>& texture) {
+  pinned::Pin(texture.get());
+  return exports::ToHandle(texture.get());
+}
+
+}  // namespace
+
+ENGINE_EXPORT void* LoadTexture(const char* path) {
+  return exports::Guard([&] { return Pinned(engine::LoadTexture(exports::Str(path), 0)); });
+}
+
+ENGINE_EXPORT void* CreateTexture(int width, int height, int format) {
+  return exports::Guard([&] {
+    // Texture creation is a collection point. It runs here, on entry, where
+    // no engine code is half-way through using an unreferenced object.
+    Collector::Collect();
+    return Pinned(engine::CreateTexture(width, height, format));
+  });
+}
+
+ENGINE_EXPORT int ClampTexture(void* texture, int s, int t, int r) {
+  return exports::Guard([&] { return TextureArg(texture).Clamp(s, t, r); });
+}
+
+ENGINE_EXPORT int SetTextureQuality(int quality) {
+  return exports::Guard([&] {
+    engine::SetTextureQuality(quality);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int TFilter(int mode) {
+  return exports::Guard([&] {
+    engine::TFilter(mode);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int AFilter(float level) {
+  return exports::Guard([&] {
+    engine::AFilter(level);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int MaxAFilter(void) {
+  return exports::Guard([] { return engine::MaxAFilter(); });
+}
+
+ENGINE_EXPORT int TextureWidth(void* texture) {
+  return exports::Guard([&] { return TextureArg(texture).Width(0); });
+}
+
+ENGINE_EXPORT int TextureHeight(void* texture) {
+  return exports::Guard([&] { return TextureArg(texture).Height(0); });
+}
+
+ENGINE_EXPORT int TextureFilter(void* texture, int mode) {
+  return exports::Guard([&] { return TextureArg(texture).SetFilter(mode); });
+}
+
+ENGINE_EXPORT const char* TextureName(void* texture) {
+  return exports::Guard([&] { return exports::ReturnString(TextureArg(texture).Name()); });
+}
+
+ENGINE_EXPORT int BindTexture(void* texture, int unit) {
+  return exports::Guard([&] {
+    engine::BindTexture(exports::OptArg<TTexture>(texture, "texture"), unit);
+    return 0;
+  });
+}
+
+ENGINE_EXPORT int MaxTextureUnits(void) {
+  return exports::Guard([] { return engine::MaxTextureUnits(); });
+}
