@@ -1,5 +1,4 @@
 // Exports of the sound, source and reverb family.
-#include "engine/scene/listener.h"
 #include "engine/audio/reverb.h"
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"
@@ -19,14 +18,6 @@ template <class F>
 int WithSource(void* handle, F&& f) {
   return exports::Guard([&] {
     if (TSource* s = SourceArg(handle)) f(*s);
-    return 0;
-  });
-}
-
-int Unpin(void* handle) {
-  return exports::Guard([&] {
-    // Decided by the pointer's value alone: a freed handle is never touched.
-    if (pinned::IsPinned(handle)) pinned::Unpin(exports::ToObject(handle));
     return 0;
   });
 }
@@ -56,7 +47,7 @@ ENGINE_EXPORT int EAXEffect(int effect, float gain) {
   return exports::Guard([&] { return audio::EAXEffect(effect, gain); });
 }
 
-ENGINE_EXPORT int FreeSound(void* sound) { return Unpin(sound); }
+ENGINE_EXPORT int FreeSound(void* sound) { return exports::Unpin(sound); }
 
 ENGINE_EXPORT void* CreateSource(void* sound, int flags) {
   return exports::Guard([&]() -> void* {
@@ -112,11 +103,5 @@ ENGINE_EXPORT int SetSourcePosition(void* source, const float* position) {
   return WithSource(source, [&](TSource& s) { s.SetPosition(position); });
 }
 
-ENGINE_EXPORT int FreeSource(void* source) { return Unpin(source); }
+ENGINE_EXPORT int FreeSource(void* source) { return exports::Unpin(source); }
 
-// The world owns its entities: the listener is not pinned.
-ENGINE_EXPORT void* CreateListener(void* parent) {
-  return exports::Guard([&] {
-    return exports::ToHandle(engine::CreateListener(exports::OptArg<TEntity>(parent, "parent")).get());
-  });
-}

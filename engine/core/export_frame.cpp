@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/core/pinned.h"
 
 namespace engine::exports {
 namespace {
@@ -12,6 +13,13 @@ std::string& Buffer() {
   return *s;
 }
 }  // namespace
+
+int Unpin(void* handle) noexcept {
+  return Guard([&] {
+    if (pinned::IsPinned(handle)) pinned::Unpin(ToObject(handle));
+    return 0;
+  });
+}
 
 const char* ReturnString(std::string_view s) {
   // A fresh buffer for each result: the previous pointer is given up, as

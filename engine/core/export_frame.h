@@ -67,6 +67,10 @@ T& Arg(void* handle, const char* what) {
   return static_cast<T&>(*o);
 }
 
+// The plain Free export: unpins the object. Membership is decided by the
+// pointer's value alone, so a handle already freed is never dereferenced.
+int Unpin(void* handle) noexcept;
+
 // Like Arg, but 0 is allowed and gives null.
 template <class T>
 T* OptArg(void* handle, const char* what) {

@@ -1,5 +1,4 @@
-// Exports of the library frame: shut-down, object validity, collection and
-// the plain Free exports that only unpin.
+// Exports of the library frame: shut-down, object validity and collection.
 #include "engine/core/export_frame.h"
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
@@ -23,20 +22,3 @@ ENGINE_EXPORT int GCCollect(void) {
     return 0;
   });
 }
-
-namespace {
-int UnpinOnly(void* object) {
-  return exports::Guard([&] {
-    // Membership is decided by the pointer's value: an object that is not
-    // pinned (already freed) is left alone and never dereferenced.
-    if (pinned::IsPinned(object)) pinned::Unpin(exports::ToObject(object));
-    return 0;
-  });
-}
-}  // namespace
-
-ENGINE_EXPORT int FreeTexture(void* texture) { return UnpinOnly(texture); }
-ENGINE_EXPORT int FreeShader(void* shader) { return UnpinOnly(shader); }
-ENGINE_EXPORT int FreeFont(void* font) { return UnpinOnly(font); }
-ENGINE_EXPORT int FreeBuffer(void* buffer) { return UnpinOnly(buffer); }
-ENGINE_EXPORT int FreeMaterial(void* material) { return UnpinOnly(material); }

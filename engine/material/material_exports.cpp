@@ -1,5 +1,5 @@
 // Exports of the material family. Created and loaded materials are pinned
-// until FreeMaterial (in the library family) unpins them.
+// until FreeMaterial unpins them.
 #include "engine/core/export_frame.h"
 #include "engine/core/pinned.h"
 #include "engine/core/vec4.h"
@@ -72,3 +72,5 @@ ENGINE_EXPORT int SetMaterialShader(void* material, void* shader, int which) {
 ENGINE_EXPORT void* GetMaterialShader(void* material, int which) {
   return exports::Guard([&] { return exports::ToHandle(MaterialArg(material).GetShader(which)); });
 }
+
+ENGINE_EXPORT int FreeMaterial(void* material) { return exports::Unpin(material); }

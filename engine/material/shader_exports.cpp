@@ -1,5 +1,5 @@
 // Exports of the shader family. Loaded programs are pinned until FreeShader
-// (in the library family) unpins them.
+// unpins them.
 #include "engine/core/export_frame.h"
 #include "engine/core/pinned.h"
 #include "engine/material/shader_commands.h"
@@ -70,3 +70,5 @@ ENGINE_EXPORT int SetShaderMat3(void* shader, const char* name, const float* val
 ENGINE_EXPORT int SetShaderMat4(void* shader, const char* name, const float* values, int count) {
   return exports::Guard([&] { return ShaderArg(shader).SetMat4(exports::Str(name), Values(values, count), count); });
 }
+
+ENGINE_EXPORT int FreeShader(void* shader) { return exports::Unpin(shader); }

@@ -29,3 +29,7 @@ ENGINE_EXPORT int GraphicsModeExists(int width, int height, int depth, int hz) {
 ENGINE_EXPORT int TrisRendered(int mode) { return exports::Guard([&] { return render::triangles::Take(mode); }); }
 
 ENGINE_EXPORT int GetGraphicsVendor(void) { return exports::Guard([] { return GLVendorId(); }); }
+
+ENGINE_EXPORT int FreeFont(void* font) { return exports::Unpin(font); }
+
+ENGINE_EXPORT int FreeBuffer(void* buffer) { return exports::Unpin(buffer); }

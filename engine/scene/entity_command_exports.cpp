@@ -1,12 +1,13 @@
 // Exports of the entity family: keys, targets, messages and callbacks;
 // colour, order, collision type, shadow, view-range and occlusion settings;
-// hiding and showing; and sounds at entities.
+// hiding and showing; sounds at entities and the listener.
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"
 #include "engine/core/export_frame.h"
 #include "engine/material/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
+#include "engine/scene/listener.h"
 
 using namespace engine;
 
@@ -119,4 +120,11 @@ ENGINE_EXPORT int PaintEntity(void* entity, void* material, int recursive) {
 
 ENGINE_EXPORT void* GetEntityMaterial(void* entity) {
   return exports::Guard([&] { return exports::ToHandle(Entity(entity).material.get()); });
+}
+
+// The world owns its entities: the listener is not pinned.
+ENGINE_EXPORT void* CreateListener(void* parent) {
+  return exports::Guard([&] {
+    return exports::ToHandle(engine::CreateListener(exports::OptArg<TEntity>(parent, "parent")).get());
+  });
 }

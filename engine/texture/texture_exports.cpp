@@ -1,5 +1,5 @@
 // Exports of the texture family. Textures the host gets are pinned until
-// FreeTexture (in the library family) unpins them.
+// FreeTexture unpins them.
 #include "engine/core/export_frame.h"
 #include "engine/core/pinned.h"
 #include "engine/texture/texture_commands.h"
@@ -85,3 +85,5 @@ ENGINE_EXPORT int BindTexture(void* texture, int unit) {
 ENGINE_EXPORT int MaxTextureUnits(void) {
   return exports::Guard([] { return engine::MaxTextureUnits(); });
 }
+
+ENGINE_EXPORT int FreeTexture(void* texture) { return exports::Unpin(texture); }
