@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
 #include "engine/render/draw_queues.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
 #include "engine/startup.h"
+#include "engine/surface/surface.h"
 #include "tests/support/open_view.h"
 
 namespace {

@@ -2,9 +2,47 @@
  * Thornbeam Engine 2.5: the host's contract.
  *
  * Every function that libengine.so exports is listed once below, in
- * ENGINE_EXPORTS(X), as X(result, name, (parameters)). The engine declares
- * and defines its exports from this list; a host expands the same list into
- * function pointers and binds them by name (see game/engine_binding.*).
+ * ENGINE_EXPORTS(X), as X(result, name, (parameters)), one family of
+ * functions to a macro. The engine declares and defines its exports from this
+ * list, and tools/exportlist writes the library's export map from it. A host
+ * expands the same list into function pointers and binds them by name:
+ * tools/demohost/host_binding.h does so for the demo host and the host tests.
+ *
+ * The numbers that callers pass or receive as codes (formats, ids, flags,
+ * classes) have ENGINE_ constants, defined just before the family that uses
+ * them.
+ *
+ * Families, in the order of this file:
+ *   LIBRARY         library shut-down, pinned objects and collection
+ *   LOG             the log                                ENGINE_LOG_*
+ *   TIME            application time
+ *   GLOBALS         named global variables
+ *   PATHS           abstract paths and archive passwords
+ *   GRAPHICS        the graphics window                    ENGINE_GRAPHICS_*, ENGINE_FLIP_*,
+ *                                                          ENGINE_TRIS_*, ENGINE_VENDOR_*
+ *   INPUT           application state and input            ENGINE_MOUSE_*
+ *   AUDIO           sounds, sources and reverb             ENGINE_SOURCE_*
+ *   SCRIPT          the engine's Lua state
+ *   WORLD           worlds
+ *   ENTITY          entities: transforms, hierarchy        ENGINE_CLASS_*, ENGINE_AXIS_*
+ *   ENTITY_LINKS    keys, targets, messages, callbacks     ENGINE_CALLBACK_*
+ *   ENTITY_LOOK     appearance, visibility and sound       ENGINE_VIEW_RANGE_*
+ *   TFORM           space transforms
+ *   TEXTURE         textures                               ENGINE_TEXTURE_*, ENGINE_FILTER_*
+ *   SHADER          shader programs
+ *   MATERIAL        materials                              ENGINE_MATERIAL_*
+ *   GROUP           groups and entity walks
+ *   UPDATE          the world update, collision responses  ENGINE_RESPONSE_*
+ *   SURFACE         surfaces: vertices and triangles
+ *   BODY            rigid bodies
+ *   ANIMATION       skeletal animation
+ *   MODEL           models and levels of detail
+ *   JOINT           joints
+ *   VEHICLE         vehicles and tires
+ *   MESH            meshes and primitives
+ *   MESH_LOADING    mesh files
+ *   PICK            picking                                EnginePickResult, EnginePickFilter
+ *   CONTROLLER      character controllers
  *
  * Conventions:
  *  - strings are zero-terminated 8-bit text; a null string argument is "";
@@ -12,7 +50,9 @@
  *  - objects are opaque pointers, 0 for none;
  *  - vectors and matrices are arrays of 3, 4, 6 or 16 floats, read at the
  *    call; results are written into an array the caller supplies;
- *  - an engine error inside an export ends the process with status -1.
+ *  - a null array where an export needs one is an engine error naming the
+ *    argument; an engine error inside an export ends the process with
+ *    status -1.
  */
 #ifndef THORNBEAM_ENGINE_H
 #define THORNBEAM_ENGINE_H
@@ -26,387 +66,698 @@
 #define ENGINE_API __attribute__((visibility("default")))
 
 /* Library, objects and collection. */
-#define ENGINE_EXPORTS_LIBRARY(X)                                                       \
-  X(int, EndRender, (void))                      /* orderly shut-down; call once */    \
-  X(int, ObjectValid, (void* object))            /* 1 when object is pinned */         \
-  X(int, GCCollect, (void))                      /* reclaim unreferenced objects */    \
-  X(int, FreeTexture, (void* texture))           /* unpin; reclaimed when unused */    \
-  X(int, FreeShader, (void* shader))             /* unpin */                           \
-  X(int, FreeFont, (void* font))                 /* unpin */                           \
-  X(int, FreeBuffer, (void* buffer))             /* unpin */                           \
+#define ENGINE_EXPORTS_LIBRARY(X)                                                                  \
+  X(int, EndRender, (void))                      /* orderly shut-down; call once */                \
+  X(int, ObjectValid, (void* object))            /* 1 when object is pinned */                     \
+  X(int, GCCollect, (void))                      /* reclaim unreferenced objects */                \
+  X(int, FreeTexture, (void* texture))           /* unpin; reclaimed when unused */                \
+  X(int, FreeShader, (void* shader))             /* unpin */                                       \
+  X(int, FreeFont, (void* font))                 /* unpin */                                       \
+  X(int, FreeBuffer, (void* buffer))             /* unpin */                                       \
   X(int, FreeMaterial, (void* material))         /* unpin */
 
+/* AppLog flags; with both bits the line reads "Error: Warning: ...". */
+#define ENGINE_LOG_WARNING 1 /* prefixes "Warning: " */
+#define ENGINE_LOG_ERROR   2 /* prefixes "Error: ", then fails as an engine error */
+
 /* Log. */
-#define ENGINE_EXPORTS_LOG(X)                                                           \
-  X(int, AppLogMode, (int mode))                 /* 0 silences console and file */     \
-  X(int, AppLog, (const char* text, int flags))  /* 1 warning, 2 error (fatal) */      \
+#define ENGINE_EXPORTS_LOG(X)                                                                      \
+  X(int, AppLogMode, (int mode))                 /* 0 silences console and file */                 \
+  X(int, AppLog, (const char* text, int flags))  /* flags ENGINE_LOG_*; 0 plain */                 \
   X(int, Print, (const char* text))              /* one line to console and log */
 
 /* Application time. */
-#define ENGINE_EXPORTS_TIME(X)                                                          \
-  X(int, UpdateAppTime, (void))                  /* take a new time sample */          \
-  X(float, AppTime, (void))                      /* ms at the last sample */           \
-  X(float, AppSpeed, (void))                     /* smoothed frame time / 60 Hz */     \
-  X(float, UPS, (void))                          /* updates per second */              \
-  X(int, PauseApp, (void))                       /* stop the clock */                  \
+#define ENGINE_EXPORTS_TIME(X)                                                                     \
+  X(int, UpdateAppTime, (void))                  /* take a new time sample */                      \
+  X(float, AppTime, (void))                      /* ms at the last sample */                       \
+  X(float, AppSpeed, (void))                     /* smoothed frame time / 60 Hz */                 \
+  X(float, UPS, (void))                          /* updates per second */                          \
+  X(int, PauseApp, (void))                       /* stop the clock */                              \
   X(int, ResumeApp, (void))                      /* go on without a jump */
 
 /* Named global variables (shared with scripts). */
-#define ENGINE_EXPORTS_GLOBALS(X)                                                       \
-  X(int, SetGlobalNumber, (const char* name, float value))                              \
-  X(float, GetGlobalNumber, (const char* name))                                         \
-  X(int, SetGlobalString, (const char* name, const char* value))                        \
-  X(const char*, GetGlobalString, (const char* name)) /* 0 when empty */                \
-  X(int, SetGlobalObject, (const char* name, void* object))                             \
+#define ENGINE_EXPORTS_GLOBALS(X)                                                                  \
+  X(int, SetGlobalNumber, (const char* name, float value))                                         \
+  X(float, GetGlobalNumber, (const char* name))                                                    \
+  X(int, SetGlobalString, (const char* name, const char* value))                                   \
+  X(const char*, GetGlobalString, (const char* name)) /* 0 when empty */                           \
+  X(int, SetGlobalObject, (const char* name, void* object))                                        \
   X(void*, GetGlobalObject, (const char* name))
 
 /* Abstract paths and archive passwords. */
-#define ENGINE_EXPORTS_PATHS(X)                                                         \
-  X(int, RegisterAbstractPath, (const char* path)) /* scan a folder tree into the table */ \
-  X(const char*, AbstractPath, (const char* path)) /* resolve a path; "" when not found */ \
+#define ENGINE_EXPORTS_PATHS(X)                                                                    \
+  X(int, RegisterAbstractPath, (const char* path)) /* scan a folder tree into the table */         \
+  X(const char*, AbstractPath, (const char* path)) /* resolve a path; "" when not found */         \
   X(int, SetZipStreamPassword, (const char* archive, const char* password)) /* for its entries */
 
+/* Graphics flags; 0 gives a back buffer alone. */
+#define ENGINE_GRAPHICS_BACK_BUFFER    2
+#define ENGINE_GRAPHICS_ALPHA_BUFFER   4
+#define ENGINE_GRAPHICS_DEPTH_BUFFER   8
+#define ENGINE_GRAPHICS_STENCIL_BUFFER 16
+
+/* Flip sync. */
+#define ENGINE_FLIP_NOW   0
+#define ENGINE_FLIP_VSYNC 1    /* at the vertical blank */
+#define ENGINE_FLIP_PACED (-1) /* paced to the hz given to Graphics */
+
+/* TrisRendered modes. */
+#define ENGINE_TRIS_VIEW   0
+#define ENGINE_TRIS_SHADOW 1
+
+/* GetGraphicsVendor classes. */
+#define ENGINE_VENDOR_NVIDIA 1
+#define ENGINE_VENDOR_ATI    2
+#define ENGINE_VENDOR_OTHER  3
+
 /* Graphics window. */
-#define ENGINE_EXPORTS_GRAPHICS(X)                                                      \
-  X(int, Graphics, (int width, int height, int depth, int hz, int flags)) /* 1 opened, 0 no display; flags 2 back, 8 depth buffer */ \
-  X(int, Flip, (int sync))                       /* flip hooks, then swap: 0 now, 1 vsync, -1 paced to hz */ \
-  X(int, GraphicsWidth, (void))                  /* size of the open window */         \
-  X(int, GraphicsHeight, (void))                                                        \
-  X(int, GraphicsModeExists, (int width, int height, int depth, int hz)) /* 0 matches any */ \
-  X(int, TrisRendered, (int mode))               /* 0 view, 1 shadow triangles; clears */ \
-  X(int, GetGraphicsVendor, (void))              /* 1 NVIDIA, 2 ATI, 3 other */
+#define ENGINE_EXPORTS_GRAPHICS(X)                                                                 \
+  /* flags ENGINE_GRAPHICS_*; 1 opened, 0 no display */                                            \
+  X(int, Graphics, (int width, int height, int depth, int hz, int flags))                          \
+  /* flip hooks, then swap; sync ENGINE_FLIP_* */                                                  \
+  X(int, Flip, (int sync))                                                                         \
+  /* size of the open window */                                                                    \
+  X(int, GraphicsWidth, (void))                                                                    \
+  X(int, GraphicsHeight, (void))                                                                   \
+  /* 0 matches any */                                                                              \
+  X(int, GraphicsModeExists, (int width, int height, int depth, int hz))                           \
+  /* triangles of ENGINE_TRIS_*; clears */                                                         \
+  X(int, TrisRendered, (int mode))                                                                 \
+  /* ENGINE_VENDOR_* */                                                                            \
+  X(int, GetGraphicsVendor, (void))
+
+/* Mouse buttons. */
+#define ENGINE_MOUSE_LEFT   1
+#define ENGINE_MOUSE_RIGHT  2
+#define ENGINE_MOUSE_MIDDLE 3
 
 /* Application and input; each query handles waiting window events first. */
-#define ENGINE_EXPORTS_INPUT(X)                                                         \
-  X(int, SetAppTitle, (const char* title))       /* caption of the window */           \
-  X(int, AppTerminate, (void))                   /* 1 once per close request */        \
-  X(int, AppSuspended, (void))                   /* 1 while the window is inactive */  \
-  X(int, MakeFPSGame, (void))                    /* opens a web page in the browser */ \
-  X(int, GetChar, (void))                        /* next typed character, 0 none */    \
-  X(int, FlushKeys, (void))                      /* clear keys and typed characters */ \
-  X(int, KeyDown, (int key))                     /* virtual-key code 0 to 255 */       \
-  X(int, KeyHit, (int key))                      /* presses since the last KeyHit */   \
-  X(int, MouseX, (void))                         /* pointer in window pixels */        \
-  X(int, MouseY, (void))                                                                \
-  X(int, MouseZ, (void))                         /* sum of wheel steps */              \
-  X(int, MouseDown, (int button))                /* 1 left, 2 right, 3 middle */       \
-  X(int, MouseHit, (int button))                 /* presses since the last MouseHit */ \
-  X(int, FlushMouse, (void))                     /* clear buttons and the wheel */     \
-  X(int, ShowMouse, (void))                                                             \
-  X(int, HideMouse, (void))                                                             \
+#define ENGINE_EXPORTS_INPUT(X)                                                                    \
+  X(int, SetAppTitle, (const char* title))       /* caption of the window */                       \
+  X(int, AppTerminate, (void))                   /* 1 once per close request */                    \
+  X(int, AppSuspended, (void))                   /* 1 while the window is inactive */              \
+  X(int, MakeFPSGame, (void))                    /* opens a web page in the browser */             \
+  X(int, GetChar, (void))                        /* next typed character, 0 none */                \
+  X(int, FlushKeys, (void))                      /* clear keys and typed characters */             \
+  X(int, KeyDown, (int key))                     /* virtual-key code 0 to 255 */                   \
+  X(int, KeyHit, (int key))                      /* presses since the last KeyHit */               \
+  X(int, MouseX, (void))                         /* pointer in window pixels */                    \
+  X(int, MouseY, (void))                                                                           \
+  X(int, MouseZ, (void))                         /* sum of wheel steps */                          \
+  X(int, MouseDown, (int button))                /* ENGINE_MOUSE_* */                              \
+  X(int, MouseHit, (int button))                 /* presses since the last MouseHit */             \
+  X(int, FlushMouse, (void))                     /* clear buttons and the wheel */                 \
+  X(int, ShowMouse, (void))                                                                        \
+  X(int, HideMouse, (void))                                                                        \
   X(int, MoveMouse, (int x, int y))              /* pointer to window pixel (x, y) */
+
+/* CreateSource flags. */
+#define ENGINE_SOURCE_LOOP 1
+
+/* GetSourceState answers. */
+#define ENGINE_SOURCE_STOPPED 0
+#define ENGINE_SOURCE_PLAYING 1
+#define ENGINE_SOURCE_PAUSED  2
 
 /* Sounds, sources and reverb. Audio fails soft: with no device every call
    does nothing and a source reports 0; a null sound or source is ignored. */
-#define ENGINE_EXPORTS_AUDIO(X)                                                         \
-  X(void*, LoadSound, (const char* path))        /* WAV or Ogg, once per path; pinned */ \
-  X(int, PlaySound, (void* sound))               /* plays once, then reclaimed */      \
-  X(int, EAXSupported, (void))                   /* 1 when the device has EFX */       \
-  X(int, EAXEffect, (int effect, float gain))    /* 1..26 preset, 0 off; gain 0..1 */  \
-  X(int, FreeSound, (void* sound))               /* unpin */                           \
-  X(void*, CreateSource, (void* sound, int flags)) /* bit 0 loops; pinned */           \
-  X(int, ActiveSources, (void* sound))           /* of a sound; 0: all sources */      \
-  X(int, PlaySource, (void* source))             /* from the beginning */              \
-  X(int, PauseSource, (void* source))                                                  \
-  X(int, ResumeSource, (void* source))           /* unless playing */                  \
-  X(int, StopSource, (void* source))                                                   \
-  X(int, GetSourceState, (void* source))         /* 0 stopped, 1 playing, 2 paused */  \
-  X(int, SetSourceRange, (void* source, float range)) /* silent from this distance */ \
-  X(int, SetSourcePitch, (void* source, float pitch))                                  \
-  X(int, SetSourceVolume, (void* source, float volume))                                \
-  X(int, SetSourcePosition, (void* source, const float* position)) /* 0 follows listener */ \
-  X(int, FreeSource, (void* source))             /* unpin */                           \
+#define ENGINE_EXPORTS_AUDIO(X)                                                                    \
+  X(void*, LoadSound, (const char* path))        /* WAV or Ogg, once per path; pinned */           \
+  X(int, PlaySound, (void* sound))               /* plays once, then reclaimed */                  \
+  X(int, EAXSupported, (void))                   /* 1 when the device has EFX */                   \
+  X(int, EAXEffect, (int effect, float gain))    /* 1..26 preset, 0 off; gain 0..1 */              \
+  X(int, FreeSound, (void* sound))               /* unpin */                                       \
+  X(void*, CreateSource, (void* sound, int flags)) /* flags ENGINE_SOURCE_LOOP; pinned */          \
+  X(int, ActiveSources, (void* sound))           /* of a sound; 0: all sources */                  \
+  X(int, PlaySource, (void* source))             /* from the beginning */                          \
+  X(int, PauseSource, (void* source))                                                              \
+  X(int, ResumeSource, (void* source))           /* unless playing */                              \
+  X(int, StopSource, (void* source))                                                               \
+  X(int, GetSourceState, (void* source))         /* ENGINE_SOURCE_STOPPED, _PLAYING or _PAUSED */  \
+  X(int, SetSourceRange, (void* source, float range)) /* silent from this distance */              \
+  X(int, SetSourcePitch, (void* source, float pitch))                                              \
+  X(int, SetSourceVolume, (void* source, float volume))                                            \
+  X(int, SetSourcePosition, (void* source, const float* position)) /* 0 follows listener */        \
+  X(int, FreeSource, (void* source))             /* unpin */                                       \
   X(void*, CreateListener, (void* parent))       /* hears from parent's origin */
 
 /* The engine's Lua state, for publishing objects to scripts. These are the
    engine's own functions, not the Lua library's: a state handle is the value
    GetLuaState returned. */
-#define ENGINE_EXPORTS_SCRIPT(X)                                                        \
-  X(void*, GetLuaState, (void))                  /* 0 until the state exists */        \
-  X(int, lua_gettop, (void* state))              /* values on the stack */             \
-  X(int, lua_pushobject, (void* state, void* object)) /* 0 pushes nil */               \
-  X(int, lua_pop, (void* state, int count))      /* removes count values */            \
+#define ENGINE_EXPORTS_SCRIPT(X)                                                                   \
+  X(void*, GetLuaState, (void))                  /* 0 until the state exists */                    \
+  X(int, lua_gettop, (void* state))              /* values on the stack */                         \
+  X(int, lua_pushobject, (void* state, void* object)) /* 0 pushes nil */                           \
+  X(int, lua_pop, (void* state, int count))      /* removes count values */                        \
   X(int, lua_setglobal, (void* state, const char* name)) /* pops into a global */
 
 /* Worlds. Exactly one world is current; new entities join it. The setters
    act on the current world and need one. */
-#define ENGINE_EXPORTS_WORLD(X)                                                         \
-  X(void*, CreateWorld, (void))                  /* new current world, pinned; 0 without physics or audio library */ \
-  X(int, SetWorld, (void* world))                /* make current */                    \
-  X(void*, CurrentWorld, (void))                 /* 0 when none */                     \
-  X(int, FreeWorld, (void* world))               /* free its entities and groups; unpin */ \
-  X(int, ClearWorld, (void))                     /* free the current world's entities and groups */ \
-  X(int, SetWorldSize, (const float* size))      /* 3 floats; rebuilds the octree */   \
-  X(int, SetWorldCullRange, (float nearRange, float mediumRange, float farRange)) /* default 50, 125, 500 */ \
-  X(int, SetWorldGravity, (const float* gravity)) /* 3 floats */                       \
-  X(int, SceneGraphMode, (int mode))                                                    \
-  X(int, SetFluidDensity, (float density))                                              \
-  X(int, SetFluidViscosity, (float linear, float angular)) /* angular -1: as linear */ \
-  X(int, SetFluidPlane, (const float* plane, float amplitude)) /* nx, ny, nz, d; 0 removes */ \
-  X(int, SetPhysicsQuality, (int quality))       /* solver of later updates and worlds */
+#define ENGINE_EXPORTS_WORLD(X)                                                                    \
+  /* new current world, pinned; 0 without physics or audio library */                              \
+  X(void*, CreateWorld, (void))                                                                    \
+  /* make current */                                                                               \
+  X(int, SetWorld, (void* world))                                                                  \
+  /* 0 when none */                                                                                \
+  X(void*, CurrentWorld, (void))                                                                   \
+  /* free its entities and groups; unpin */                                                        \
+  X(int, FreeWorld, (void* world))                                                                 \
+  /* free the current world's entities and groups */                                               \
+  X(int, ClearWorld, (void))                                                                       \
+  /* 3 floats; rebuilds the octree */                                                              \
+  X(int, SetWorldSize, (const float* size))                                                        \
+  /* default 50, 125, 500 */                                                                       \
+  X(int, SetWorldCullRange, (float nearRange, float mediumRange, float farRange))                  \
+  /* 3 floats */                                                                                   \
+  X(int, SetWorldGravity, (const float* gravity))                                                  \
+  X(int, SceneGraphMode, (int mode))                                                               \
+  X(int, SetFluidDensity, (float density))                                                         \
+  /* angular -1: as linear */                                                                      \
+  X(int, SetFluidViscosity, (float linear, float angular))                                         \
+  /* nx, ny, nz, d; 0 removes */                                                                   \
+  X(int, SetFluidPlane, (const float* plane, float amplitude))                                     \
+  /* solver of later updates and worlds */                                                         \
+  X(int, SetPhysicsQuality, (int quality))
+
+/* Entity class ids, one bit per kind: the masks of ForEachEntityDo and
+   ForEachEntityInAABBDo. */
+#define ENGINE_CLASS_MESH              0x1
+#define ENGINE_CLASS_EMITTER           0x2
+#define ENGINE_CLASS_MODEL             0x4
+#define ENGINE_CLASS_BODY              0x8
+#define ENGINE_CLASS_TERRAIN           0x10
+#define ENGINE_CLASS_BONE              0x40
+#define ENGINE_CLASS_CAMERA            0x80
+#define ENGINE_CLASS_CORONA            0x100
+#define ENGINE_CLASS_SPOT_LIGHT        0x200
+#define ENGINE_CLASS_LISTENER          0x400
+#define ENGINE_CLASS_PIVOT             0x800
+#define ENGINE_CLASS_POINT_LIGHT       0x2000
+#define ENGINE_CLASS_DIRECTIONAL_LIGHT 0x4000
+#define ENGINE_CLASS_CONTROLLER        0x10000
+
+/* Axes of AlignToVector and PointEntity. */
+#define ENGINE_AXIS_X 1
+#define ENGINE_AXIS_Y 2
+#define ENGINE_AXIS_Z 3
 
 /* Entities: creation, transforms, hierarchy and user data. Arrays of 3
    floats are vectors; "global" gives them in world space. */
-#define ENGINE_EXPORTS_ENTITY(X)                                                        \
-  X(void*, CreatePivot, (void* parent))          /* parent 0: a root pivot */          \
-  X(int, FreeEntity, (void* entity))             /* frees its children too */          \
-  X(int, EntityExists, (void* entity))           /* 0 for 0 or a freed entity */       \
-  X(void*, CopyEntity, (void* entity, int recursive)) /* a copy in the current world */ \
-  X(int, PositionEntity, (void* entity, const float* position, int global)) /* NaN y, z repeat x, y */ \
-  X(int, RotateEntity, (void* entity, const float* rotation, int global)) /* pitch, yaw, roll in degrees */ \
-  X(int, ScaleEntity, (void* entity, const float* scale)) /* NaN y, z repeat x, y */  \
-  X(int, MoveEntity, (void* entity, const float* move, int flag)) /* along own axes; flag 1 ignores scale */ \
-  X(int, TranslateEntity, (void* entity, const float* translation, int global)) /* along parent or world axes */ \
-  X(int, TurnEntity, (void* entity, const float* turn, int global)) /* about own (0) or world (1) axes */ \
-  X(int, AlignToVector, (void* entity, const float* vector, int axis, float rate, float roll)) /* axis 1 x, 2 y, 3 z */ \
-  X(int, PointEntity, (void* entity, void* target, int axis, float rate, float roll)) /* align towards target */ \
-  X(int, EntityPosition, (void* entity, float* position, int global)) /* writes 3 floats */ \
-  X(int, EntityRotation, (void* entity, float* rotation, int global)) /* writes 3 floats */ \
-  X(int, EntityScale, (void* entity, float* scale)) /* writes the local scale */       \
-  X(int, EntityQuat, (void* entity, float* quat)) /* writes x, y, z, w (local) */      \
-  X(int, Slerp, (const float* q0, const float* q1, float t, float* out)) /* quaternions x, y, z, w */ \
-  X(int, SetEntityMatrix, (void* entity, const float* matrix)) /* 16 floats, rows i, j, k, t */ \
-  X(int, GetEntityMatrix, (void* entity, float* matrix)) /* writes the global matrix */ \
-  X(int, EntityParent, (void* entity, void* parent, int keepGlobal)) /* parent 0 detaches; no cycles */ \
-  X(void*, GetParent, (void* entity))            /* 0 for a root entity */             \
-  X(int, CountChildren, (void* entity))                                                 \
-  X(void*, GetChild, (void* entity, int index))  /* 1-based */                         \
-  X(void*, FindChild, (void* entity, const char* name)) /* by "name" key, depth first */ \
-  X(float, EntityDistance, (void* a, void* b))   /* between global positions */        \
-  X(int, GetEntityAABB, (void* entity, float* box)) /* writes x0, y0, z0, x1, y1, z1 */ \
-  X(int, SetEntityUserData, (void* entity, void* data)) /* the host's pointer; 0 clears */ \
-  X(void*, GetEntityUserData, (void* entity))    /* 0 when none */
+#define ENGINE_EXPORTS_ENTITY(X)                                                                   \
+  /* parent 0: a root pivot */                                                                     \
+  X(void*, CreatePivot, (void* parent))                                                            \
+  /* frees its children too */                                                                     \
+  X(int, FreeEntity, (void* entity))                                                               \
+  /* 0 for 0 or a freed entity */                                                                  \
+  X(int, EntityExists, (void* entity))                                                             \
+  /* a copy in the current world */                                                                \
+  X(void*, CopyEntity, (void* entity, int recursive))                                              \
+  /* NaN y, z repeat x, y */                                                                       \
+  X(int, PositionEntity, (void* entity, const float* position, int global))                        \
+  /* pitch, yaw, roll in degrees */                                                                \
+  X(int, RotateEntity, (void* entity, const float* rotation, int global))                          \
+  /* NaN y, z repeat x, y */                                                                       \
+  X(int, ScaleEntity, (void* entity, const float* scale))                                          \
+  /* along own axes; flag 1 ignores scale */                                                       \
+  X(int, MoveEntity, (void* entity, const float* move, int flag))                                  \
+  /* along parent or world axes */                                                                 \
+  X(int, TranslateEntity, (void* entity, const float* translation, int global))                    \
+  /* about own (0) or world (1) axes */                                                            \
+  X(int, TurnEntity, (void* entity, const float* turn, int global))                                \
+  /* axis ENGINE_AXIS_* */                                                                         \
+  X(int, AlignToVector, (void* entity, const float* vector, int axis, float rate, float roll))     \
+  /* aligns the axis towards target */                                                             \
+  X(int, PointEntity, (void* entity, void* target, int axis, float rate, float roll))              \
+  /* writes 3 floats */                                                                            \
+  X(int, EntityPosition, (void* entity, float* position, int global))                              \
+  /* writes 3 floats */                                                                            \
+  X(int, EntityRotation, (void* entity, float* rotation, int global))                              \
+  /* writes the local scale */                                                                     \
+  X(int, EntityScale, (void* entity, float* scale))                                                \
+  /* writes x, y, z, w (local) */                                                                  \
+  X(int, EntityQuat, (void* entity, float* quat))                                                  \
+  /* quaternions x, y, z, w */                                                                     \
+  X(int, Slerp, (const float* q0, const float* q1, float t, float* out))                           \
+  /* 16 floats, rows i, j, k, t */                                                                 \
+  X(int, SetEntityMatrix, (void* entity, const float* matrix))                                     \
+  /* writes the global matrix */                                                                   \
+  X(int, GetEntityMatrix, (void* entity, float* matrix))                                           \
+  /* parent 0 detaches; no cycles */                                                               \
+  X(int, EntityParent, (void* entity, void* parent, int keepGlobal))                               \
+  /* 0 for a root entity */                                                                        \
+  X(void*, GetParent, (void* entity))                                                              \
+  X(int, CountChildren, (void* entity))                                                            \
+  /* 1-based */                                                                                    \
+  X(void*, GetChild, (void* entity, int index))                                                    \
+  /* by "name" key, depth first */                                                                 \
+  X(void*, FindChild, (void* entity, const char* name))                                            \
+  /* between global positions */                                                                   \
+  X(float, EntityDistance, (void* a, void* b))                                                     \
+  /* writes x0, y0, z0, x1, y1, z1 */                                                              \
+  X(int, GetEntityAABB, (void* entity, float* box))                                                \
+  /* the host's pointer; 0 clears */                                                               \
+  X(int, SetEntityUserData, (void* entity, void* data))                                            \
+  /* 0 when none */                                                                                \
+  X(void*, GetEntityUserData, (void* entity))
+
+/* SetEntityCallback ids. */
+#define ENGINE_CALLBACK_FREE             1
+#define ENGINE_CALLBACK_UPDATE_MATRIX    2   /* the matrix changed */
+#define ENGINE_CALLBACK_COLLISION        3
+#define ENGINE_CALLBACK_UPDATE           8
+#define ENGINE_CALLBACK_MESSAGE_RECEIVE  9
+#define ENGINE_CALLBACK_UPDATE_PHYSICS   10
+#define ENGINE_CALLBACK_DRAW             11
+#define ENGINE_CALLBACK_DRAW_EACH        12
+#define ENGINE_CALLBACK_COLLISION_FILTER 101 /* bodies only */
+#define ENGINE_CALLBACK_INTENSITY        101 /* lights only */
 
 /* Entity keys, targets, messages and host callbacks. Keys are matched without
    regard to case (Windows-1252); callbacks are plain C functions taking the
    entity first. */
-#define ENGINE_EXPORTS_ENTITY_LINKS(X)                                                  \
-  X(int, SetEntityKey, (void* entity, const char* key, const char* value)) /* "" removes the key */ \
-  X(const char*, GetEntityKey, (void* entity, const char* key, const char* defaultValue)) /* default when missing */ \
-  X(int, CopyEntityKeys, (void* source, void* destination)) /* destination keeps its "class" */ \
-  X(int, SetEntityTarget, (void* entity, void* target, int index)) /* index 0 to 15; target 0 clears */ \
-  X(void*, GetEntityTarget, (void* entity, int index)) /* 0 when none */              \
-  X(int, SendEntityMessage, (void* entity, const char* message, void* extra, int delay)) /* delay in ms; 0 now */ \
-  X(int, SetEntityCallback, (void* entity, void* function, int id)) /* 1 free, 2 matrix, 3 collision, 8 update, 9 message, 10 physics, 11 draw, 12 draw each */
+#define ENGINE_EXPORTS_ENTITY_LINKS(X)                                                             \
+  /* "" removes the key */                                                                         \
+  X(int, SetEntityKey, (void* entity, const char* key, const char* value))                         \
+  /* default when missing */                                                                       \
+  X(const char*, GetEntityKey, (void* entity, const char* key, const char* defaultValue))          \
+  /* destination keeps its "class" */                                                              \
+  X(int, CopyEntityKeys, (void* source, void* destination))                                        \
+  /* index 0 to 15; target 0 clears */                                                             \
+  X(int, SetEntityTarget, (void* entity, void* target, int index))                                 \
+  /* 0 when none */                                                                                \
+  X(void*, GetEntityTarget, (void* entity, int index))                                             \
+  /* delay in ms; 0 now */                                                                         \
+  X(int, SendEntityMessage, (void* entity, const char* message, void* extra, int delay))           \
+  /* id ENGINE_CALLBACK_* */                                                                       \
+  X(int, SetEntityCallback, (void* entity, void* function, int id))
+
+/* View-range classes of EntityViewRange: the current world's near, medium
+   and far cull ranges (SetWorldCullRange), then the camera's own far range. */
+#define ENGINE_VIEW_RANGE_NEAR   0
+#define ENGINE_VIEW_RANGE_MEDIUM 1
+#define ENGINE_VIEW_RANGE_FAR    2
+#define ENGINE_VIEW_RANGE_MAX    3
 
 /* Entity appearance, visibility and sound. Colours are 4 floats r, g, b, a;
    "recursive" repeats a setting on every descendant. */
-#define ENGINE_EXPORTS_ENTITY_LOOK(X)                                                   \
-  X(int, EntityColor, (void* entity, const float* color, int recursive))               \
-  X(int, GetEntityColor, (void* entity, float* color)) /* writes 4 floats */           \
-  X(int, EntityOrder, (void* entity, int order, int recursive)) /* draw order */       \
-  X(int, PaintEntity, (void* entity, void* material, int recursive)) /* 0 removes */  \
-  X(void*, GetEntityMaterial, (void* entity))    /* the painted material, or 0 */      \
-  X(int, EntityType, (void* entity, int type, int recursive)) /* collision type */     \
-  X(int, GetEntityType, (void* entity))                                                 \
-  X(int, EntityOcclusionMode, (void* entity, int mode, int recursive)) /* 1 occlusion queries on */ \
-  X(int, EntityShadowMode, (void* entity, int mode, int recursive)) /* 0 casts no shadow */ \
-  X(int, EntityShadowRange, (void* entity, float range, int recursive)) /* 0 no limit */ \
-  X(int, EntityViewRange, (void* entity, int viewRangeClass, int recursive)) /* 0 near, 1 medium, 2 far, 3 camera range */ \
-  X(int, HideEntity, (void* entity))             /* hides its children with it */     \
-  X(int, ShowEntity, (void* entity))             /* children hidden themselves stay hidden */ \
-  X(int, EntityHidden, (void* entity))           /* 1 when it or an ancestor is hidden */ \
-  X(int, EmitSound, (void* entity, void* sound, float range, float volume, int loop)) /* plays at the entity and follows it */
+#define ENGINE_EXPORTS_ENTITY_LOOK(X)                                                              \
+  X(int, EntityColor, (void* entity, const float* color, int recursive))                           \
+  /* writes 4 floats */                                                                            \
+  X(int, GetEntityColor, (void* entity, float* color))                                             \
+  /* draw order */                                                                                 \
+  X(int, EntityOrder, (void* entity, int order, int recursive))                                    \
+  /* 0 removes */                                                                                  \
+  X(int, PaintEntity, (void* entity, void* material, int recursive))                               \
+  /* the painted material, or 0 */                                                                 \
+  X(void*, GetEntityMaterial, (void* entity))                                                      \
+  /* collision type */                                                                             \
+  X(int, EntityType, (void* entity, int type, int recursive))                                      \
+  X(int, GetEntityType, (void* entity))                                                            \
+  /* 1 occlusion queries on */                                                                     \
+  X(int, EntityOcclusionMode, (void* entity, int mode, int recursive))                             \
+  /* 0 casts no shadow */                                                                          \
+  X(int, EntityShadowMode, (void* entity, int mode, int recursive))                                \
+  /* 0 no limit */                                                                                 \
+  X(int, EntityShadowRange, (void* entity, float range, int recursive))                            \
+  /* ENGINE_VIEW_RANGE_* */                                                                        \
+  X(int, EntityViewRange, (void* entity, int viewRangeClass, int recursive))                       \
+  /* hides its children with it */                                                                 \
+  X(int, HideEntity, (void* entity))                                                               \
+  /* children hidden themselves stay hidden */                                                     \
+  X(int, ShowEntity, (void* entity))                                                               \
+  /* 1 when it or an ancestor is hidden */                                                         \
+  X(int, EntityHidden, (void* entity))                                                             \
+  /* plays at the entity and follows it */                                                         \
+  X(int, EmitSound, (void* entity, void* sound, float range, float volume, int loop))
 
 /* Space transforms between entities; 0 is world space. Arrays are written
    back in place. */
-#define ENGINE_EXPORTS_TFORM(X)                                                         \
-  X(int, TFormPoint, (float* point, void* source, void* destination))   /* 3 floats */ \
-  X(int, TFormVector, (float* vector, void* source, void* destination)) /* 3 floats, no translation */ \
-  X(int, TFormNormal, (float* normal, void* source, void* destination)) /* 3 floats, normalised */ \
-  X(int, TFormQuat, (float* quat, void* source, void* destination))     /* x, y, z, w */ \
-  X(int, TFormPlane, (float* plane, void* source, void* destination))   /* nx, ny, nz, d */
+#define ENGINE_EXPORTS_TFORM(X)                                                                    \
+  /* 3 floats */                                                                                   \
+  X(int, TFormPoint, (float* point, void* source, void* destination))                              \
+  /* 3 floats, no translation */                                                                   \
+  X(int, TFormVector, (float* vector, void* source, void* destination))                            \
+  /* 3 floats, normalised */                                                                       \
+  X(int, TFormNormal, (float* normal, void* source, void* destination))                            \
+  /* x, y, z, w */                                                                                 \
+  X(int, TFormQuat, (float* quat, void* source, void* destination))                                \
+  /* nx, ny, nz, d */                                                                              \
+  X(int, TFormPlane, (float* plane, void* source, void* destination))
+
+/* CreateTexture formats, named by their OpenGL internal format. The two
+   one-channel float formats depend on the card: LUMINANCE_FLOAT is 16-bit on
+   NVIDIA cards of shader model 4 and 32-bit on other vendors' cards, and on
+   NVIDIA cards of shader model 3 both are RGBA32F. */
+#define ENGINE_TEXTURE_LUMINANCE8      1
+#define ENGINE_TEXTURE_ALPHA8          2
+#define ENGINE_TEXTURE_RGB8            3
+#define ENGINE_TEXTURE_RGBA8           4
+#define ENGINE_TEXTURE_DEPTH24         5
+#define ENGINE_TEXTURE_RGBA16F         6
+#define ENGINE_TEXTURE_LUMINANCE_FLOAT 7
+#define ENGINE_TEXTURE_RGBA32F         8
+#define ENGINE_TEXTURE_R11G11B10F      9  /* CreateTexture gives 0 without packed floats */
+#define ENGINE_TEXTURE_DEPTH32         10
+#define ENGINE_TEXTURE_LUMINANCE32F    11
+
+/* TextureFilter modes. */
+#define ENGINE_FILTER_MIPMAPPED 1 /* trilinear when TFilter is on */
+#define ENGINE_FILTER_LINEAR    2
+#define ENGINE_FILTER_NEAREST   3
 
 /* Textures. Loaded and created textures are pinned; FreeTexture unpins. */
-#define ENGINE_EXPORTS_TEXTURE(X)                                                       \
-  X(void*, LoadTexture, (const char* path))      /* "dds", "raw", "r16", "r32"; shared by path */ \
-  X(void*, CreateTexture, (int width, int height, int format)) /* format 1 to 11; 0 when too large */ \
-  X(int, ClampTexture, (void* texture, int s, int t, int r)) /* non-zero clamps an axis */ \
-  X(int, SetTextureQuality, (int quality))       /* 1 full; n drops n - 1 DDS levels */ \
-  X(int, TFilter, (int mode))                    /* trilinear mipmapping when non-zero */ \
-  X(int, AFilter, (float level))                 /* anisotropy, 1 to MaxAFilter */      \
-  X(int, MaxAFilter, (void))                     /* 1 without anisotropic filtering */ \
-  X(int, TextureWidth, (void* texture))                                                 \
-  X(int, TextureHeight, (void* texture))                                                \
-  X(int, TextureFilter, (void* texture, int mode)) /* 1 mipmapped, 2 linear, 3 nearest */ \
-  X(const char*, TextureName, (void* texture))   /* resolved path; "" when created */  \
-  X(int, BindTexture, (void* texture, int unit)) /* texture 0 unbinds the unit */      \
-  X(int, MaxTextureUnits, (void))                /* at most 32 */
+#define ENGINE_EXPORTS_TEXTURE(X)                                                                  \
+  /* "dds", "raw", "r16", "r32"; shared by path */                                                 \
+  X(void*, LoadTexture, (const char* path))                                                        \
+  /* format ENGINE_TEXTURE_*; 0 when too large */                                                  \
+  X(void*, CreateTexture, (int width, int height, int format))                                     \
+  /* non-zero clamps an axis */                                                                    \
+  X(int, ClampTexture, (void* texture, int s, int t, int r))                                       \
+  /* 1 full; n drops n - 1 DDS levels */                                                           \
+  X(int, SetTextureQuality, (int quality))                                                         \
+  /* trilinear mipmapping when non-zero */                                                         \
+  X(int, TFilter, (int mode))                                                                      \
+  /* anisotropy, 1 to MaxAFilter */                                                                \
+  X(int, AFilter, (float level))                                                                   \
+  /* 1 without anisotropic filtering */                                                            \
+  X(int, MaxAFilter, (void))                                                                       \
+  X(int, TextureWidth, (void* texture))                                                            \
+  X(int, TextureHeight, (void* texture))                                                           \
+  /* ENGINE_FILTER_* */                                                                            \
+  X(int, TextureFilter, (void* texture, int mode))                                                 \
+  /* resolved path; "" when created */                                                             \
+  X(const char*, TextureName, (void* texture))                                                     \
+  /* texture 0 unbinds the unit */                                                                 \
+  X(int, BindTexture, (void* texture, int unit))                                                   \
+  /* at most 32 */                                                                                 \
+  X(int, MaxTextureUnits, (void))
 
 /* Shaders. Counts are numbers of elements (vectors, matrices). LoadShader
    pins its result; FreeShader unpins. */
-#define ENGINE_EXPORTS_SHADER(X)                                                        \
-  X(void*, LoadShader, (const char* vertex, const char* fragment, const char* defines)) /* GLSL 1.20; shared; "" for no file */ \
-  X(int, SetShader, (void* shader))              /* program in use; 0 for none */      \
-  X(int, SetShaderInt, (void* shader, const char* name, int value))                     \
-  X(int, SetShaderFloat, (void* shader, const char* name, float value))                 \
-  X(int, SetShaderIntArray, (void* shader, const char* name, const int* values, int count)) \
-  X(int, SetShaderFloatArray, (void* shader, const char* name, const float* values, int count)) \
-  X(int, SetShaderVec2, (void* shader, const char* name, const float* values, int count)) \
-  X(int, SetShaderVec3, (void* shader, const char* name, const float* values, int count)) \
-  X(int, SetShaderVec4, (void* shader, const char* name, const float* values, int count)) \
-  X(int, SetShaderMat3, (void* shader, const char* name, const float* values, int count)) /* column-major */ \
-  X(int, SetShaderMat4, (void* shader, const char* name, const float* values, int count)) /* column-major */
+#define ENGINE_EXPORTS_SHADER(X)                                                                   \
+  /* GLSL 1.20; shared; "" for no file */                                                          \
+  X(void*, LoadShader, (const char* vertex, const char* fragment, const char* defines))            \
+  /* program in use; 0 for none */                                                                 \
+  X(int, SetShader, (void* shader))                                                                \
+  X(int, SetShaderInt, (void* shader, const char* name, int value))                                \
+  X(int, SetShaderFloat, (void* shader, const char* name, float value))                            \
+  X(int, SetShaderIntArray, (void* shader, const char* name, const int* values, int count))        \
+  X(int, SetShaderFloatArray, (void* shader, const char* name, const float* values, int count))    \
+  X(int, SetShaderVec2, (void* shader, const char* name, const float* values, int count))          \
+  X(int, SetShaderVec3, (void* shader, const char* name, const float* values, int count))          \
+  X(int, SetShaderVec4, (void* shader, const char* name, const float* values, int count))          \
+  /* column-major */                                                                               \
+  X(int, SetShaderMat3, (void* shader, const char* name, const float* values, int count))          \
+  /* column-major */                                                                               \
+  X(int, SetShaderMat4, (void* shader, const char* name, const float* values, int count))
+
+/* SetMaterialCallback ids. */
+#define ENGINE_MATERIAL_CALLBACK_ENABLE  1
+#define ENGINE_MATERIAL_CALLBACK_DRAW    2
+#define ENGINE_MATERIAL_CALLBACK_DISABLE 3
+
+/* The programs of SetMaterialShader and GetMaterialShader: any value other
+   than ENGINE_MATERIAL_SHADER_NORMAL is the shadow program. */
+#define ENGINE_MATERIAL_SHADER_NORMAL 0
+#define ENGINE_MATERIAL_SHADER_SHADOW 1
 
 /* Materials. Created and loaded materials are pinned; FreeMaterial unpins.
    Texture slots are 0 to 31. */
-#define ENGINE_EXPORTS_MATERIAL(X)                                                      \
-  X(void*, CreateMaterial, (void))               /* default state, unnamed */           \
-  X(int, SetMaterialCallback, (void* material, void* callback, int id)) /* 1 enable, 2 draw, 3 disable */ \
-  X(int, SetMaterialColor, (void* material, const float* color)) /* r, g, b, a */       \
-  X(void*, LoadMaterial, (const char* path))     /* "mat" file; shared by path */       \
-  X(const char*, MaterialName, (void* material)) /* resolved path; "" when created */   \
-  X(int, SetMaterialTexture, (void* material, void* texture, int slot)) /* texture 0 empties; keeps the tag */ \
-  X(void*, GetMaterialTexture, (void* material, int slot))                              \
-  X(int, SetMaterialKey, (void* material, const char* key, const char* value))          \
-  X(const char*, GetMaterialKey, (void* material, const char* key)) /* "" when missing */ \
-  X(int, SetMaterialShader, (void* material, void* shader, int which)) /* 0 normal, else shadow */ \
+#define ENGINE_EXPORTS_MATERIAL(X)                                                                 \
+  /* default state, unnamed */                                                                     \
+  X(void*, CreateMaterial, (void))                                                                 \
+  /* id ENGINE_MATERIAL_CALLBACK_* */                                                              \
+  X(int, SetMaterialCallback, (void* material, void* callback, int id))                            \
+  /* r, g, b, a */                                                                                 \
+  X(int, SetMaterialColor, (void* material, const float* color))                                   \
+  /* "mat" file; shared by path */                                                                 \
+  X(void*, LoadMaterial, (const char* path))                                                       \
+  /* resolved path; "" when created */                                                             \
+  X(const char*, MaterialName, (void* material))                                                   \
+  /* texture 0 empties; keeps the tag */                                                           \
+  X(int, SetMaterialTexture, (void* material, void* texture, int slot))                            \
+  X(void*, GetMaterialTexture, (void* material, int slot))                                         \
+  X(int, SetMaterialKey, (void* material, const char* key, const char* value))                     \
+  /* "" when missing */                                                                            \
+  X(const char*, GetMaterialKey, (void* material, const char* key))                                \
+  /* which ENGINE_MATERIAL_SHADER_* */                                                             \
+  X(int, SetMaterialShader, (void* material, void* shader, int which))                             \
   X(void*, GetMaterialShader, (void* material, int which))
 
 /* Groups: nestable sets of one world's entities, each world with one root
    group. The visitors of the two walks are called with (entity, extra) and
    may free entities; freed ones are skipped. */
-#define ENGINE_EXPORTS_GROUP(X)                                                         \
-  X(void*, CreateGroup, (void* parent))          /* parent 0: under the current world's root */ \
-  X(int, SetEntityGroup, (void* entity, void* group)) /* the entity alone, not its children */ \
-  X(void*, GetEntityGroup, (void* entity))       /* 0 when none */                     \
-  X(int, SetGroupParent, (void* group, void* parent)) /* parent must not be 0 or below group */ \
-  X(void*, GetGroupParent, (void* group))        /* 0 for a root */                    \
-  X(int, HideGroup, (void* group))                                                      \
-  X(int, ShowGroup, (void* group))                                                      \
-  X(int, GroupHidden, (void* group))             /* 1 when it or a group above is hidden */ \
-  X(int, ForEachEntityInAABBDo, (const float* box, int (*visitor)(void* entity, void* extra), void* extra, int mask)) /* box x0, y0, z0, x1, y1, z1; members of the kinds in mask, not bodies */ \
-  X(int, ForEachEntityDo, (int (*visitor)(void* entity, void* extra), void* extra, int mask)) /* every entity of the current world whose class is in mask (0: all); a 0 result stops */
+#define ENGINE_EXPORTS_GROUP(X)                                                                    \
+  /* parent 0: under the current world's root */                                                   \
+  X(void*, CreateGroup, (void* parent))                                                            \
+  /* the entity alone, not its children */                                                         \
+  X(int, SetEntityGroup, (void* entity, void* group))                                              \
+  /* 0 when none */                                                                                \
+  X(void*, GetEntityGroup, (void* entity))                                                         \
+  /* parent must not be 0 or below group */                                                        \
+  X(int, SetGroupParent, (void* group, void* parent))                                              \
+  /* 0 for a root */                                                                               \
+  X(void*, GetGroupParent, (void* group))                                                          \
+  X(int, HideGroup, (void* group))                                                                 \
+  X(int, ShowGroup, (void* group))                                                                 \
+  /* 1 when it or a group above is hidden */                                                       \
+  X(int, GroupHidden, (void* group))                                                               \
+  /* box x0, y0, z0, x1, y1, z1; members of the ENGINE_CLASS_* kinds in mask, not bodies */        \
+  X(int, ForEachEntityInAABBDo, (const float* box, int (*visitor)(void* entity, void* extra),      \
+                                 void* extra, int mask))                                           \
+  /* every entity of the current world whose ENGINE_CLASS_* is in mask (0: all); a 0 result        \
+     stops */                                                                                      \
+  X(int, ForEachEntityDo, (int (*visitor)(void* entity, void* extra), void* extra, int mask))
+
+/* Collisions responses. */
+#define ENGINE_RESPONSE_NONE    0
+#define ENGINE_RESPONSE_COLLIDE 1
+#define ENGINE_RESPONSE_REPORT  2 /* reported to collision callbacks, not collided */
 
 /* The world update and the collision response table. */
-#define ENGINE_EXPORTS_UPDATE(X)                                                        \
-  X(int, UpdateWorld, (float speed))             /* collects, then updates the current world; speed 1 is one 1/60 s step */ \
-  X(int, Collisions, (int typeA, int typeB, int response)) /* types 1 to 999, either order; 0 none, 1 collide, 2 report only */ \
-  X(int, ClearCollisions, (void))                /* every pair back to 0 */
+#define ENGINE_EXPORTS_UPDATE(X)                                                                   \
+  /* collects, then updates the current world; speed 1 is one 1/60 s step */                       \
+  X(int, UpdateWorld, (float speed))                                                               \
+  /* types 1 to 999, either order; response ENGINE_RESPONSE_* */                                   \
+  X(int, Collisions, (int typeA, int typeB, int response))                                         \
+  /* every pair back to 0 */                                                                       \
+  X(int, ClearCollisions, (void))
 
 /* Surfaces: vertices and triangles of a mesh's surface. Vertex and triangle
    numbers count from 0; a NaN in a vector repeats the component before it. */
-#define ENGINE_EXPORTS_SURFACE(X)                                                       \
-  X(int, PaintSurface, (void* surface, void* material)) /* material 0 clears it */     \
-  X(void*, GetSurfaceMaterial, (void* surface))  /* 0 when none */                     \
-  X(int, CountVertices, (void* surface))                                                \
-  X(int, CountTriangles, (void* surface))                                               \
-  X(int, AddVertex, (void* surface, const float* position, const float* normal, const float* texcoords)) /* 3, 3 or 0, 2 or 0 floats; the new vertex */ \
-  X(int, AddTriangle, (void* surface, int a, int b, int c)) /* the new triangle */     \
-  X(int, SetVertexPosition, (void* surface, int vertex, const float* position)) /* 3 floats */ \
-  X(int, SetVertexNormal, (void* surface, int vertex, const float* normal)) /* 3 floats */ \
-  X(int, SetVertexTexCoords, (void* surface, int vertex, const float* texcoords, int set)) /* 2 floats; set 0 or 1 */ \
-  X(int, SetVertexColor, (void* surface, int vertex, const float* color)) /* r, g, b, a from 0 to 1 */ \
-  X(int, GetVertexPosition, (void* surface, int vertex, float* position)) /* writes 3 floats */ \
-  X(int, GetVertexNormal, (void* surface, int vertex, float* normal)) /* writes 3 floats; 0s without normals */ \
-  X(int, GetVertexTexCoords, (void* surface, int vertex, float* texcoords, int set)) /* writes 2 floats */ \
-  X(int, GetVertexColor, (void* surface, int vertex, float* color)) /* writes r, g, b, a from 0 to 1 */ \
-  X(int, TriangleVertex, (void* surface, int triangle, int corner)) /* corner 0 to 2 */
+#define ENGINE_EXPORTS_SURFACE(X)                                                                  \
+  /* material 0 clears it */                                                                       \
+  X(int, PaintSurface, (void* surface, void* material))                                            \
+  /* 0 when none */                                                                                \
+  X(void*, GetSurfaceMaterial, (void* surface))                                                    \
+  X(int, CountVertices, (void* surface))                                                           \
+  X(int, CountTriangles, (void* surface))                                                          \
+  /* 3, 3 or 0, 2 or 0 floats; the new vertex */                                                   \
+  X(int, AddVertex, (void* surface, const float* position, const float* normal,                    \
+                     const float* texcoords))                                                      \
+  /* the new triangle */                                                                           \
+  X(int, AddTriangle, (void* surface, int a, int b, int c))                                        \
+  /* 3 floats */                                                                                   \
+  X(int, SetVertexPosition, (void* surface, int vertex, const float* position))                    \
+  /* 3 floats */                                                                                   \
+  X(int, SetVertexNormal, (void* surface, int vertex, const float* normal))                        \
+  /* 2 floats; set 0 or 1 */                                                                       \
+  X(int, SetVertexTexCoords, (void* surface, int vertex, const float* texcoords, int set))         \
+  /* r, g, b, a from 0 to 1 */                                                                     \
+  X(int, SetVertexColor, (void* surface, int vertex, const float* color))                          \
+  /* writes 3 floats */                                                                            \
+  X(int, GetVertexPosition, (void* surface, int vertex, float* position))                          \
+  /* writes 3 floats; 0s without normals */                                                        \
+  X(int, GetVertexNormal, (void* surface, int vertex, float* normal))                              \
+  /* writes 2 floats */                                                                            \
+  X(int, GetVertexTexCoords, (void* surface, int vertex, float* texcoords, int set))               \
+  /* writes r, g, b, a from 0 to 1 */                                                              \
+  X(int, GetVertexColor, (void* surface, int vertex, float* color))                                \
+  /* corner 0 to 2 */                                                                              \
+  X(int, TriangleVertex, (void* surface, int triangle, int corner))
 
 /* Rigid bodies: velocities and forces (3 floats, world space when global is
  * 1), mass and contact settings. Angular values are in degrees. */
-#define ENGINE_EXPORTS_BODY(X)                                                          \
-  X(int, SetBodyFriction, (void* body, float staticFriction, float kineticFriction)) /* contact friction */ \
-  X(int, SetBodySoftness, (void* body, float softness))   /* contact softness */       \
-  X(int, SetBodyBuoyancyMode, (void* body, int mode))     /* 0: no buoyancy */         \
-  X(int, SetBodyVelocity, (void* body, const float* velocity, int global)) /* wakes it */ \
-  X(int, SetBodyElasticity, (void* body, float elasticity)) /* contact elasticity */   \
-  X(int, SetBodyStepMode, (void* body, int mode))         /* 0: controllers ignore it */ \
-  X(int, SetBodyOmega, (void* body, const float* omega, int global)) /* degrees/s; wakes it */ \
-  X(int, GetBodyVelocity, (void* body, float* velocity, int global)) /* writes 3 floats */ \
-  X(int, GetBodyOmega, (void* body, float* omega, int global)) /* degrees/s, 3 floats */ \
-  X(int, SetBodyForce, (void* body, const float* force, int global)) /* for the next step */ \
-  X(int, SetBodyTorque, (void* body, const float* torque, int global)) /* for the next step */ \
-  X(int, AddBodyForce, (void* body, const float* force, int global)) /* adds for the next step */ \
-  X(int, AddBodyTorque, (void* body, const float* torque, int global)) /* adds for the next step */ \
-  X(int, AddBodyForceAtPoint, (void* body, const float* force, const float* point)) /* world space */ \
-  X(int, SetBodyMass, (void* body, float mass))           /* 0: static */              \
-  X(int, SetBodyMassCenter, (void* body, const float* center)) /* body space */        \
-  X(float, GetBodyMass, (void* body))                     /* the mass last set */      \
-  X(int, SweptCollision, (void* body, int mode))          /* 1: against tunnelling */  \
-  X(void*, LoadBody, (const char* path, void* parent))    /* shape file; 0 on failure */ \
-  X(void*, CreateBodyBox, (float width, float height, float depth, void* parent)) /* static box */ \
-  X(void*, CreateBodyCylinder, (float radius, float height, void* parent)) /* upright */ \
-  X(void*, CreateBodyCone, (float radius, float height, void* parent)) /* upright */   \
-  X(void*, CreateBodySphere, (float radius, void* parent)) /* static sphere */         \
-  X(void*, CreateBodyPivot, (void* parent))               /* body that touches nothing */ \
-  X(int, SetBodyGravityMode, (void* body, int mode))      /* 0: no gravity */          \
-  X(void*, CreateBodyTree, (void* surface, void* parent)) /* on its triangles; 0 when none */ \
-  X(void*, CreateBodyHull, (void* surface, void* parent)) /* on its convex hull; 0 when none */ \
-  X(int, SetBodyDamping, (void* body, float linear, float angular)) /* damping */      \
-  X(void, CalcBodyOmega, (void* body, const float* rotation, float rate, float* omega)) /* to reach Euler angles */ \
-  X(void, CalcBodyVelocity, (void* body, const float* position, float rate, float* velocity)) /* to reach a point */
+#define ENGINE_EXPORTS_BODY(X)                                                                     \
+  /* contact friction */                                                                           \
+  X(int, SetBodyFriction, (void* body, float staticFriction, float kineticFriction))               \
+  /* contact softness */                                                                           \
+  X(int, SetBodySoftness, (void* body, float softness))                                            \
+  /* 0: no buoyancy */                                                                             \
+  X(int, SetBodyBuoyancyMode, (void* body, int mode))                                              \
+  /* wakes it */                                                                                   \
+  X(int, SetBodyVelocity, (void* body, const float* velocity, int global))                         \
+  /* contact elasticity */                                                                         \
+  X(int, SetBodyElasticity, (void* body, float elasticity))                                        \
+  /* 0: controllers ignore it */                                                                   \
+  X(int, SetBodyStepMode, (void* body, int mode))                                                  \
+  /* degrees/s; wakes it */                                                                        \
+  X(int, SetBodyOmega, (void* body, const float* omega, int global))                               \
+  /* writes 3 floats */                                                                            \
+  X(int, GetBodyVelocity, (void* body, float* velocity, int global))                               \
+  /* degrees/s, 3 floats */                                                                        \
+  X(int, GetBodyOmega, (void* body, float* omega, int global))                                     \
+  /* for the next step */                                                                          \
+  X(int, SetBodyForce, (void* body, const float* force, int global))                               \
+  /* for the next step */                                                                          \
+  X(int, SetBodyTorque, (void* body, const float* torque, int global))                             \
+  /* adds for the next step */                                                                     \
+  X(int, AddBodyForce, (void* body, const float* force, int global))                               \
+  /* adds for the next step */                                                                     \
+  X(int, AddBodyTorque, (void* body, const float* torque, int global))                             \
+  /* world space */                                                                                \
+  X(int, AddBodyForceAtPoint, (void* body, const float* force, const float* point))                \
+  /* 0: static */                                                                                  \
+  X(int, SetBodyMass, (void* body, float mass))                                                    \
+  /* body space */                                                                                 \
+  X(int, SetBodyMassCenter, (void* body, const float* center))                                     \
+  /* the mass last set */                                                                          \
+  X(float, GetBodyMass, (void* body))                                                              \
+  /* 1: against tunnelling */                                                                      \
+  X(int, SweptCollision, (void* body, int mode))                                                   \
+  /* shape file; 0 on failure */                                                                   \
+  X(void*, LoadBody, (const char* path, void* parent))                                             \
+  /* static box */                                                                                 \
+  X(void*, CreateBodyBox, (float width, float height, float depth, void* parent))                  \
+  /* upright */                                                                                    \
+  X(void*, CreateBodyCylinder, (float radius, float height, void* parent))                         \
+  /* upright */                                                                                    \
+  X(void*, CreateBodyCone, (float radius, float height, void* parent))                             \
+  /* static sphere */                                                                              \
+  X(void*, CreateBodySphere, (float radius, void* parent))                                         \
+  /* body that touches nothing */                                                                  \
+  X(void*, CreateBodyPivot, (void* parent))                                                        \
+  /* 0: no gravity */                                                                              \
+  X(int, SetBodyGravityMode, (void* body, int mode))                                               \
+  /* on its triangles; 0 when none */                                                              \
+  X(void*, CreateBodyTree, (void* surface, void* parent))                                          \
+  /* on its convex hull; 0 when none */                                                            \
+  X(void*, CreateBodyHull, (void* surface, void* parent))                                          \
+  /* damping */                                                                                    \
+  X(int, SetBodyDamping, (void* body, float linear, float angular))                                \
+  /* to reach Euler angles */                                                                      \
+  X(void, CalcBodyOmega, (void* body, const float* rotation, float rate, float* omega))            \
+  /* to reach a point */                                                                           \
+  X(void, CalcBodyVelocity, (void* body, const float* position, float rate, float* velocity))
 
 /* Skeletal animation of entity trees: sequence numbers are shared by the
  * whole tree; sequence 0 is the model file's own. */
-#define ENGINE_EXPORTS_ANIMATION(X)                                                     \
-  X(int, Animate, (void* entity, float frame, float blend, int sequence, int recursive)) /* blend 1 replaces the pose */ \
-  X(int, LoadAnimation, (void* entity, const char* path)) /* the new sequence's number, -1 on failure */ \
-  X(int, CountAnimations, (void* entity))                 /* sequences, 1 at least */  \
-  X(int, AnimationLength, (void* entity, int sequence))   /* frames; 0 for none */     \
-  X(int, ClearAnimation, (void* entity))                  /* drops every sequence of the tree */
+#define ENGINE_EXPORTS_ANIMATION(X)                                                                \
+  /* blend 1 replaces the pose */                                                                  \
+  X(int, Animate, (void* entity, float frame, float blend, int sequence, int recursive))           \
+  /* the new sequence's number, -1 on failure */                                                   \
+  X(int, LoadAnimation, (void* entity, const char* path))                                          \
+  /* sequences, 1 at least */                                                                      \
+  X(int, CountAnimations, (void* entity))                                                          \
+  /* frames; 0 for none */                                                                         \
+  X(int, AnimationLength, (void* entity, int sequence))                                            \
+  /* drops every sequence of the tree */                                                           \
+  X(int, ClearAnimation, (void* entity))
 
 /* Models: a model file set loaded once and placed as instances; levels of
  * detail are 0-based. */
-#define ENGINE_EXPORTS_MODEL(X)                                                         \
-  X(void*, LoadModel, (const char* path, void* parent)) /* new instance; 0 on failure */ \
-  X(int, SetModelLODDistance, (void* model, float distance, int level)) /* level 0 to 7, all instances */ \
-  X(const char*, ModelName, (void* model))                /* the model file's path */  \
-  X(int, CountModelLODEntities, (void* model))            /* levels of its file set */ \
-  X(void*, GetModelLODEntity, (void* model, int level))   /* the shared level mesh; 0 outside */ \
-  X(int, ModelDetail, (int detail))                       /* added to every level choice */ \
-  X(int, GetModelDetail, (void))                          /* the global model detail */
+#define ENGINE_EXPORTS_MODEL(X)                                                                    \
+  /* new instance; 0 on failure */                                                                 \
+  X(void*, LoadModel, (const char* path, void* parent))                                            \
+  /* level 0 to 7, all instances */                                                                \
+  X(int, SetModelLODDistance, (void* model, float distance, int level))                            \
+  /* the model file's path */                                                                      \
+  X(const char*, ModelName, (void* model))                                                         \
+  /* levels of its file set */                                                                     \
+  X(int, CountModelLODEntities, (void* model))                                                     \
+  /* the shared level mesh; 0 outside */                                                           \
+  X(void*, GetModelLODEntity, (void* model, int level))                                            \
+  /* added to every level choice */                                                                \
+  X(int, ModelDetail, (int detail))                                                                \
+  /* the global model detail */                                                                    \
+  X(int, GetModelDetail, (void))
 
 /* Joints between a parent and a child body; pivots and pins are 3 floats in
  * world space. Ball, hinge and slider joints need the joint library and are
  * 0 without it. Limits given to a joint of another kind are an error. */
-#define ENGINE_EXPORTS_JOINT(X)                                                         \
-  X(void*, CreateJointBall, (void* parent, void* child, const float* pivot, const float* pin)) /* cone and twist limits */ \
-  X(void*, CreateJointHinge, (void* parent, void* child, const float* pivot, const float* pin)) /* turns about the pin */ \
-  X(void*, CreateJointSlider, (void* parent, void* child, const float* pivot, const float* pin)) /* slides along the pin */ \
-  X(void*, CreateJointFixed, (void* parent, void* child, const float* pivot)) /* holds the pose; pivot unused */ \
-  X(int, SetBallJointLimits, (void* joint, float cone, float twist1, float twist2)) /* cone in degrees, twist as given */ \
-  X(int, SetHingeJointLimits, (void* joint, float minimum, float maximum)) /* degrees; 0, 0 frees it */ \
-  X(int, SetSliderJointLimits, (void* joint, float minimum, float maximum)) /* distances; max < min frees it */ \
-  X(int, SetJointStiffness, (void* joint, float stiffness)) /* rows of the fixed joint, 0 to 1 */ \
-  X(int, SetJointCollisionMode, (void* joint, int mode))  /* 1: the two bodies still collide */ \
-  X(int, FreeJoint, (void* joint))                        /* destroys the joint */
+#define ENGINE_EXPORTS_JOINT(X)                                                                    \
+  /* cone and twist limits */                                                                      \
+  X(void*, CreateJointBall, (void* parent, void* child, const float* pivot, const float* pin))     \
+  /* turns about the pin */                                                                        \
+  X(void*, CreateJointHinge, (void* parent, void* child, const float* pivot, const float* pin))    \
+  /* slides along the pin */                                                                       \
+  X(void*, CreateJointSlider, (void* parent, void* child, const float* pivot, const float* pin))   \
+  /* holds the pose; pivot unused */                                                               \
+  X(void*, CreateJointFixed, (void* parent, void* child, const float* pivot))                      \
+  /* cone in degrees, twist as given */                                                            \
+  X(int, SetBallJointLimits, (void* joint, float cone, float twist1, float twist2))                \
+  /* degrees; 0, 0 frees it */                                                                     \
+  X(int, SetHingeJointLimits, (void* joint, float minimum, float maximum))                         \
+  /* distances; max < min frees it */                                                              \
+  X(int, SetSliderJointLimits, (void* joint, float minimum, float maximum))                        \
+  /* rows of the fixed joint, 0 to 1 */                                                            \
+  X(int, SetJointStiffness, (void* joint, float stiffness))                                        \
+  /* 1: the two bodies still collide */                                                            \
+  X(int, SetJointCollisionMode, (void* joint, int mode))                                           \
+  /* destroys the joint */                                                                         \
+  X(int, FreeJoint, (void* joint))
 
 /* Vehicles: a chassis body whose tires cast for ground each physics step.
  * Tire indices count from 0; an index outside the tires is an error. */
-#define ENGINE_EXPORTS_VEHICLE(X)                                                       \
-  X(void*, CreateVehicle, (void* chassis))                /* vehicle on a body */      \
-  X(int, AddVehicleTire, (void* vehicle, const float* position, float radius, float suspensionLength, float springConstant, float springDamping)) /* new tire's index */ \
-  X(int, SetSteerAngle, (void* vehicle, float angle, int tire)) /* degrees about the chassis's y */ \
-  X(int, AddTireTorque, (void* vehicle, float value, int tire)) /* sets the drive; tire -1: all */ \
-  X(int, GetTireMatrix, (void* vehicle, int tire, float* matrix)) /* writes 16 floats */ \
-  X(int, TireIsAirborne, (void* vehicle, int tire))       /* 1 without usable ground */
+#define ENGINE_EXPORTS_VEHICLE(X)                                                                  \
+  /* vehicle on a body */                                                                          \
+  X(void*, CreateVehicle, (void* chassis))                                                         \
+  /* new tire's index */                                                                           \
+  X(int, AddVehicleTire, (void* vehicle, const float* position, float radius,                      \
+                          float suspensionLength, float springConstant, float springDamping))      \
+  /* degrees about the chassis's y */                                                              \
+  X(int, SetSteerAngle, (void* vehicle, float angle, int tire))                                    \
+  /* sets the drive; tire -1: all */                                                               \
+  X(int, AddTireTorque, (void* vehicle, float value, int tire))                                    \
+  /* writes 16 floats */                                                                           \
+  X(int, GetTireMatrix, (void* vehicle, int tire, float* matrix))                                  \
+  /* 1 without usable ground */                                                                    \
+  X(int, TireIsAirborne, (void* vehicle, int tire))
 
 /* Meshes and the primitive meshes. Vectors are 3 floats; surface indices
  * are 1-based. Copies of a loaded mesh share their surfaces. */
-#define ENGINE_EXPORTS_MESH(X)                                                          \
-  X(void*, CreateMesh, (void* parent))                    /* an empty mesh */          \
-  X(void*, CreatePlane, (void* parent))                   /* 2 x 2, facing +y */       \
-  X(void*, CreateCube, (void* parent))                    /* edge 1 */                 \
-  X(void*, CreateSphere, (int segments, void* parent))    /* 2 to 90; 0 otherwise */   \
-  X(void*, CreateCylinder, (int segments, int capped, void* parent)) /* from 3; cap flag 1 adds caps; 0 when refused */ \
-  X(void*, CreateCone, (int segments, int capped, void* parent)) /* 3 to 100; 0 otherwise */ \
-  X(void*, CreateDecal, (void* surface, const float* position, float radius, int flags)) /* triangles near the point; 0 for none */ \
-  X(int, TranslateMesh, (void* mesh, const float* offset)) /* moves every vertex */    \
-  X(int, RotateMesh, (void* mesh, const float* rotation)) /* degrees */                \
-  X(int, ScaleMesh, (void* mesh, const float* scale))     /* per axis */               \
-  X(int, AddMesh, (void* source, void* destination))      /* into the source material's surface */ \
-  X(int, FlipMesh, (void* mesh))                          /* reverses every winding */ \
-  X(void*, CreateSurface, (void* mesh, void* material))   /* material may be 0 */      \
-  X(int, CountSurfaces, (void* mesh))                     /* surfaces of the mesh */   \
-  X(void*, GetSurface, (void* mesh, int index))           /* 1 to CountSurfaces */     \
-  X(void*, FindSurface, (void* mesh, void* material))     /* 0 when none */            \
-  X(int, UpdateMesh, (void* mesh))                        /* boxes, collision, upload */ \
-  X(const char*, MeshName, (void* mesh))                  /* the loaded file; 0 for none */
+#define ENGINE_EXPORTS_MESH(X)                                                                     \
+  /* an empty mesh */                                                                              \
+  X(void*, CreateMesh, (void* parent))                                                             \
+  /* 2 x 2, facing +y */                                                                           \
+  X(void*, CreatePlane, (void* parent))                                                            \
+  /* edge 1 */                                                                                     \
+  X(void*, CreateCube, (void* parent))                                                             \
+  /* 2 to 90; 0 otherwise */                                                                       \
+  X(void*, CreateSphere, (int segments, void* parent))                                             \
+  /* from 3; cap flag 1 adds caps; 0 when refused */                                               \
+  X(void*, CreateCylinder, (int segments, int capped, void* parent))                               \
+  /* 3 to 100; 0 otherwise */                                                                      \
+  X(void*, CreateCone, (int segments, int capped, void* parent))                                   \
+  /* triangles near the point; 0 for none */                                                       \
+  X(void*, CreateDecal, (void* surface, const float* position, float radius, int flags))           \
+  /* moves every vertex */                                                                         \
+  X(int, TranslateMesh, (void* mesh, const float* offset))                                         \
+  /* degrees */                                                                                    \
+  X(int, RotateMesh, (void* mesh, const float* rotation))                                          \
+  /* per axis */                                                                                   \
+  X(int, ScaleMesh, (void* mesh, const float* scale))                                              \
+  /* into the source material's surface */                                                         \
+  X(int, AddMesh, (void* source, void* destination))                                               \
+  /* reverses every winding */                                                                     \
+  X(int, FlipMesh, (void* mesh))                                                                   \
+  /* material may be 0 */                                                                          \
+  X(void*, CreateSurface, (void* mesh, void* material))                                            \
+  /* surfaces of the mesh */                                                                       \
+  X(int, CountSurfaces, (void* mesh))                                                              \
+  /* 1 to CountSurfaces */                                                                         \
+  X(void*, GetSurface, (void* mesh, int index))                                                    \
+  /* 0 when none */                                                                                \
+  X(void*, FindSurface, (void* mesh, void* material))                                              \
+  /* boxes, collision, upload */                                                                   \
+  X(int, UpdateMesh, (void* mesh))                                                                 \
+  /* the loaded file; 0 for none */                                                                \
+  X(const char*, MeshName, (void* mesh))
 
 /* Mesh loading: a file is read once and shared; each load is a copy of it. */
-#define ENGINE_EXPORTS_MESH_LOADING(X)                                                  \
-  X(void*, LoadMesh, (const char* path, void* parent))  /* "gmf", or "fbx" and "dae" through the converters; 0 on failure */
+#define ENGINE_EXPORTS_MESH_LOADING(X)                                                             \
+  /* "gmf", or "fbx" and "dae" through the converters; 0 on failure */                             \
+  X(void*, LoadMesh, (const char* path, void* parent))
 
 /* Picking: the nearest mesh or terrain that a segment meets in the current
  * world. Collision type 0 tests everything; any other type only what
@@ -427,51 +778,68 @@ typedef struct EnginePickResult {
   int triangle;
 } EnginePickResult;
 typedef int (*EnginePickFilter)(void* entity);
-#define ENGINE_EXPORTS_PICK(X)                                                          \
-  X(int, PointVisible, (const float* start, const float* end, float radius, int collisionType, EnginePickFilter filter)) /* 1 when nothing lies between */ \
-  X(int, EntityVisible, (void* entity1, void* entity2, float radius, int collisionType, EnginePickFilter filter)) /* between their global positions */ \
-  X(int, LinePick, (EnginePickResult* result, const float* start, const float* end, float radius, int collisionType, EnginePickFilter filter)) /* 1 on a hit */ \
-  X(int, CameraPick, (EnginePickResult* result, void* camera, const float* point, float radius, int collisionType, EnginePickFilter filter)) /* point: x, y in pixels, distance */ \
-  X(int, EntityPick, (EnginePickResult* result, void* entity, float range, float radius, int collisionType, EnginePickFilter filter)) /* along the entity's +Z */
+#define ENGINE_EXPORTS_PICK(X)                                                                     \
+  /* 1 when nothing lies between */                                                                \
+  X(int, PointVisible, (const float* start, const float* end, float radius, int collisionType,     \
+                        EnginePickFilter filter))                                                  \
+  /* between their global positions */                                                             \
+  X(int, EntityVisible, (void* entity1, void* entity2, float radius, int collisionType,            \
+                         EnginePickFilter filter))                                                 \
+  /* 1 on a hit */                                                                                 \
+  X(int, LinePick, (EnginePickResult* result, const float* start, const float* end, float radius,  \
+                    int collisionType, EnginePickFilter filter))                                   \
+  /* point: x, y in pixels, distance */                                                            \
+  X(int, CameraPick, (EnginePickResult* result, void* camera, const float* point, float radius,    \
+                      int collisionType, EnginePickFilter filter))                                 \
+  /* along the entity's +Z */                                                                      \
+  X(int, EntityPick, (EnginePickResult* result, void* entity, float range, float radius,           \
+                      int collisionType, EnginePickFilter filter))
 
 /* Character controllers: upright cylinders that walk, stepped by the world
  * update. Angles in degrees; speeds in units per second. */
-#define ENGINE_EXPORTS_CONTROLLER(X)                                                    \
-  X(void*, CreateController, (float height, float radius, float stepHeight, float maxSlope, float crouchHeight)) /* crouch height 0: half the height */ \
-  X(int, UpdateController, (void* controller, float angle, float move, float strafe, float jump, float maxAcceleration, int iterations, int crouch)) /* input for the coming steps */ \
-  X(int, ControllerAirborne, (void* controller))          /* 1 while unsupported */    \
-  X(int, ControllerCrouched, (void* controller))          /* 1 while crouched */
+#define ENGINE_EXPORTS_CONTROLLER(X)                                                               \
+  /* crouch height 0: half the height */                                                           \
+  X(void*, CreateController, (float height, float radius, float stepHeight, float maxSlope,        \
+                              float crouchHeight))                                                 \
+  /* input for the coming steps */                                                                 \
+  X(int, UpdateController, (void* controller, float angle, float move, float strafe, float jump,   \
+                            float maxAcceleration, int iterations, int crouch))                    \
+  /* 1 while unsupported */                                                                        \
+  X(int, ControllerAirborne, (void* controller))                                                   \
+  /* 1 while crouched */                                                                           \
+  X(int, ControllerCrouched, (void* controller))
 
-#define ENGINE_EXPORTS(X)     \
-  ENGINE_EXPORTS_PICK(X)      \
-  ENGINE_EXPORTS_CONTROLLER(X) \
-  ENGINE_EXPORTS_MESH_LOADING(X) \
-  ENGINE_EXPORTS_MESH(X)      \
-  ENGINE_EXPORTS_JOINT(X)     \
-  ENGINE_EXPORTS_VEHICLE(X)   \
-  ENGINE_EXPORTS_MODEL(X)     \
-  ENGINE_EXPORTS_ANIMATION(X) \
-  ENGINE_EXPORTS_BODY(X)      \
-  ENGINE_EXPORTS_SURFACE(X)   \
-  ENGINE_EXPORTS_GROUP(X)     \
-  ENGINE_EXPORTS_UPDATE(X)    \
-  ENGINE_EXPORTS_SHADER(X)    \
-  ENGINE_EXPORTS_MATERIAL(X)  \
-  ENGINE_EXPORTS_TEXTURE(X)   \
-  ENGINE_EXPORTS_WORLD(X)     \
-  ENGINE_EXPORTS_ENTITY(X)    \
-  ENGINE_EXPORTS_ENTITY_LINKS(X) \
-  ENGINE_EXPORTS_ENTITY_LOOK(X) \
-  ENGINE_EXPORTS_TFORM(X)     \
-  ENGINE_EXPORTS_SCRIPT(X)    \
-  ENGINE_EXPORTS_AUDIO(X)     \
-  ENGINE_EXPORTS_GRAPHICS(X)  \
-  ENGINE_EXPORTS_INPUT(X)     \
-  ENGINE_EXPORTS_LIBRARY(X)   \
-  ENGINE_EXPORTS_LOG(X)       \
-  ENGINE_EXPORTS_TIME(X)      \
-  ENGINE_EXPORTS_GLOBALS(X)   \
-  ENGINE_EXPORTS_PATHS(X)
+/* Every family, in the order of this file. */
+#define ENGINE_EXPORTS(X)                                                                          \
+  ENGINE_EXPORTS_LIBRARY(X)                                                                        \
+  ENGINE_EXPORTS_LOG(X)                                                                            \
+  ENGINE_EXPORTS_TIME(X)                                                                           \
+  ENGINE_EXPORTS_GLOBALS(X)                                                                        \
+  ENGINE_EXPORTS_PATHS(X)                                                                          \
+  ENGINE_EXPORTS_GRAPHICS(X)                                                                       \
+  ENGINE_EXPORTS_INPUT(X)                                                                          \
+  ENGINE_EXPORTS_AUDIO(X)                                                                          \
+  ENGINE_EXPORTS_SCRIPT(X)                                                                         \
+  ENGINE_EXPORTS_WORLD(X)                                                                          \
+  ENGINE_EXPORTS_ENTITY(X)                                                                         \
+  ENGINE_EXPORTS_ENTITY_LINKS(X)                                                                   \
+  ENGINE_EXPORTS_ENTITY_LOOK(X)                                                                    \
+  ENGINE_EXPORTS_TFORM(X)                                                                          \
+  ENGINE_EXPORTS_TEXTURE(X)                                                                        \
+  ENGINE_EXPORTS_SHADER(X)                                                                         \
+  ENGINE_EXPORTS_MATERIAL(X)                                                                       \
+  ENGINE_EXPORTS_GROUP(X)                                                                          \
+  ENGINE_EXPORTS_UPDATE(X)                                                                         \
+  ENGINE_EXPORTS_SURFACE(X)                                                                        \
+  ENGINE_EXPORTS_BODY(X)                                                                           \
+  ENGINE_EXPORTS_ANIMATION(X)                                                                      \
+  ENGINE_EXPORTS_MODEL(X)                                                                          \
+  ENGINE_EXPORTS_JOINT(X)                                                                          \
+  ENGINE_EXPORTS_VEHICLE(X)                                                                        \
+  ENGINE_EXPORTS_MESH(X)                                                                           \
+  ENGINE_EXPORTS_MESH_LOADING(X)                                                                   \
+  ENGINE_EXPORTS_PICK(X)                                                                           \
+  ENGINE_EXPORTS_CONTROLLER(X)
 
 #define ENGINE_DECLARE_EXPORT(ret, name, params) ENGINE_EXTERN_C ENGINE_API ret name params;
 ENGINE_EXPORTS(ENGINE_DECLARE_EXPORT)

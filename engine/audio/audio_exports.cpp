@@ -3,7 +3,6 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/source.h"
 #include "engine/core/export_frame.h"
-#include "engine/core/pinned.h"
 
 using namespace engine;
 
@@ -16,26 +15,20 @@ TSource* SourceArg(void* handle) { return exports::OptArg<TSource>(handle, "sour
 
 template <class F>
 int WithSource(void* handle, F&& f) {
-  return exports::Guard([&] {
+  return exports::Do([&] {
     if (TSource* s = SourceArg(handle)) f(*s);
-    return 0;
   });
 }
 
 }  // namespace
 
 ENGINE_EXPORT void* LoadSound(const char* path) {
-  return exports::Guard([&]() -> void* {
-    auto sound = audio::LoadSound(exports::Str(path));
-    pinned::Pin(sound.get());
-    return exports::ToHandle(sound.get());
-  });
+  return exports::Guard([&] { return exports::Pinned(audio::LoadSound(exports::Str(path))); });
 }
 
 ENGINE_EXPORT int PlaySound(void* sound) {
-  return exports::Guard([&] {
+  return exports::Do([&] {
     if (TSound* s = SoundArg(sound)) s->Play(0);
-    return 0;
   });
 }
 
@@ -50,11 +43,7 @@ ENGINE_EXPORT int EAXEffect(int effect, float gain) {
 ENGINE_EXPORT int FreeSound(void* sound) { return exports::Unpin(sound); }
 
 ENGINE_EXPORT void* CreateSource(void* sound, int flags) {
-  return exports::Guard([&]() -> void* {
-    auto source = TSource::Create(SoundArg(sound), flags);
-    pinned::Pin(source.get());
-    return exports::ToHandle(source.get());
-  });
+  return exports::Guard([&] { return exports::Pinned(TSource::Create(SoundArg(sound), flags)); });
 }
 
 ENGINE_EXPORT int ActiveSources(void* sound) {
@@ -99,8 +88,12 @@ ENGINE_EXPORT int SetSourceVolume(void* source, float volume) {
   return WithSource(source, [&](TSource& s) { s.SetVolume(volume); });
 }
 
+// A null position makes the source follow the listener.
 ENGINE_EXPORT int SetSourcePosition(void* source, const float* position) {
-  return WithSource(source, [&](TSource& s) { s.SetPosition(position); });
+  return WithSource(source, [&](TSource& s) {
+    const std::optional<TVec3> p = exports::OptVecArg<TVec3>(position, "position");
+    s.SetPosition(p ? &p->x : nullptr);
+  });
 }
 
 ENGINE_EXPORT int FreeSource(void* source) { return exports::Unpin(source); }

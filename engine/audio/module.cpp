@@ -15,7 +15,7 @@ void InitModule() {
   class_registry::Register(TSoundReference::StaticClass());
   class_registry::Register(TSound::StaticClass());
   // EndRender closes the device and unloads the library.
-  startup::AddShutdownStep(82, [] { StopOpenAL(); });
+  startup::AddShutdownStep(startup::kShutdownAudio, [] { StopOpenAL(); });
 }
 
 }  // namespace engine::audio

@@ -176,6 +176,11 @@ void FreeOpenAL();
 void StartAudio();
 // Closes context, device and library; harmless when nothing is open.
 void StopOpenAL();
+// Starts audio and, if it runs, moves the library's listener to the matrix
+// (16 floats, rows i, j, k, t): position from the t row, "at" from the
+// j row and "up" from the k row. Null is the identity: the origin, looking
+// along +Y with +Z up.
+void SetListenerMatrix(const float* matrix);
 
 // True while a context is open.
 bool Running();

@@ -37,34 +37,20 @@ struct Scan {
   std::vector<std::pair<std::string, std::string>> found;
 };
 
-std::string_view BareName(std::string_view name) {
-  const auto slash = name.find_last_of("/\\");
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-bool HasExtension(std::string_view bare) {
-  const auto dot = bare.rfind('.');
-  return dot != std::string_view::npos && dot + 1 < bare.size();
-}
-
 bool IsArchiveName(std::string_view name) {
   return name.size() > 4 && files::SameName(name.substr(name.size() - 4), ".pak");
 }
 
 // A key from a name that may hold "\" separators.
-std::string Key(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = c == '\\' ? '/' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return key;
-}
+std::string Key(std::string_view name) { return Lower(files::Slashes(name)); }
 
 void ScanArchive(const std::string& full, Scan& scan) {
   ZipArchive archive;
   if (!archive.Open(full)) return;  // not a ZIP archive: only its own name counts
   const std::string prefix = "zip::" + full + "//";
   archive.ForEachEntry([&](std::string_view entry, ZipArchive::EntryPos) {
-    const std::string_view bare = BareName(entry);
-    if (!HasExtension(bare)) return;  // folder entries and names without extension
+    const std::string bare = files::NameOf(entry);
+    if (files::ExtensionOf(bare).empty()) return;  // folder entries and names without extension
     scan.found.emplace_back(Lower(bare), Lower(prefix + std::string(entry)));
   });
 }

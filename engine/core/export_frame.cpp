@@ -14,10 +14,16 @@ std::string& Buffer() {
 }
 }  // namespace
 
+void NullArgument(const char* what) { RuntimeError(std::string(what) + " is null"); }
+
+void* Pinned(Object* o) {
+  pinned::Pin(o);
+  return ToHandle(o);
+}
+
 int Unpin(void* handle) noexcept {
-  return Guard([&] {
+  return Do([&] {
     if (pinned::IsPinned(handle)) pinned::Unpin(ToObject(handle));
-    return 0;
   });
 }
 

@@ -18,8 +18,6 @@
 namespace engine::files {
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 char FoldChar(char c) { return c == '\\' ? '/' : LowerChar(c); }
 
 // A file descriptor closed when it goes out of scope.
@@ -205,18 +203,6 @@ std::optional<std::string> Walk(std::string_view path, bool keepLast) {
 }
 
 }  // namespace
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = LowerChar(c);
-  return out;
-}
-
-std::string Slashes(std::string_view s) {
-  std::string out(s);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -14,14 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/path_text.h"
 #include "engine/core/stream.h"
 
 namespace engine::files {
 
-// ASCII lower case.
-std::string Lower(std::string_view s);
-// Every "\" replaced by "/".
-std::string Slashes(std::string_view s);
+// Lower, Slashes and the other name helpers come with path_text.h.
+
 // Case-insensitive comparison of ASCII letters, "/" and "\" alike.
 bool SameName(std::string_view a, std::string_view b);
 

@@ -5,10 +5,7 @@
 using namespace engine;
 
 ENGINE_EXPORT int SetGlobalNumber(const char* name, float value) {
-  return exports::Guard([&] {
-    globals::SetNumber(exports::Str(name), value);
-    return 0;
-  });
+  return exports::Do([&] { globals::SetNumber(exports::Str(name), value); });
 }
 
 ENGINE_EXPORT float GetGlobalNumber(const char* name) {
@@ -16,10 +13,7 @@ ENGINE_EXPORT float GetGlobalNumber(const char* name) {
 }
 
 ENGINE_EXPORT int SetGlobalString(const char* name, const char* value) {
-  return exports::Guard([&] {
-    globals::SetString(exports::Str(name), exports::Str(value));
-    return 0;
-  });
+  return exports::Do([&] { globals::SetString(exports::Str(name), exports::Str(value)); });
 }
 
 ENGINE_EXPORT const char* GetGlobalString(const char* name) {
@@ -30,10 +24,7 @@ ENGINE_EXPORT const char* GetGlobalString(const char* name) {
 }
 
 ENGINE_EXPORT int SetGlobalObject(const char* name, void* object) {
-  return exports::Guard([&] {
-    globals::SetObject(exports::Str(name), exports::ToObject(object));
-    return 0;
-  });
+  return exports::Do([&] { globals::SetObject(exports::Str(name), exports::ToObject(object)); });
 }
 
 ENGINE_EXPORT void* GetGlobalObject(const char* name) {

@@ -6,10 +6,7 @@
 using namespace engine;
 
 ENGINE_EXPORT int EndRender(void) {
-  return exports::Guard([] {
-    startup::RunShutdownSteps();
-    return 0;
-  });
+  return exports::Do([] { startup::RunShutdownSteps(); });
 }
 
 ENGINE_EXPORT int ObjectValid(void* object) {
@@ -17,8 +14,5 @@ ENGINE_EXPORT int ObjectValid(void* object) {
 }
 
 ENGINE_EXPORT int GCCollect(void) {
-  return exports::Guard([] {
-    Collector::Collect();
-    return 0;
-  });
+  return exports::Do([] { Collector::Collect(); });
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/error.h"
+#include "engine/core/path_text.h"
 
 namespace engine::log {
 namespace {
@@ -60,10 +61,8 @@ void SetMode(int mode) { State().mode = mode; }
 int Mode() { return State().mode; }
 
 std::string FileNameFor(std::string_view applicationFile) {
-  auto slash = applicationFile.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? applicationFile : applicationFile.substr(slash + 1);
-  name = name.substr(0, name.find('.'));
-  return std::string(name) + ".log";
+  std::string name = files::NameOf(applicationFile);
+  return name.substr(0, name.find('.')) + ".log";
 }
 
 void SetFileName(std::string name) { State().fileName = std::move(name); }

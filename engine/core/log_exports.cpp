@@ -5,22 +5,13 @@
 using namespace engine;
 
 ENGINE_EXPORT int AppLogMode(int mode) {
-  return exports::Guard([&] {
-    log::SetMode(mode);
-    return 0;
-  });
+  return exports::Do([&] { log::SetMode(mode); });
 }
 
 ENGINE_EXPORT int AppLog(const char* text, int flags) {
-  return exports::Guard([&] {
-    log::AppLog(exports::Str(text), flags);
-    return 0;
-  });
+  return exports::Do([&] { log::AppLog(exports::Str(text), flags); });
 }
 
 ENGINE_EXPORT int Print(const char* text) {
-  return exports::Guard([&] {
-    log::Print(exports::Str(text));
-    return 0;
-  });
+  return exports::Do([&] { log::Print(exports::Str(text)); });
 }

@@ -14,8 +14,5 @@ ENGINE_EXPORT const char* AbstractPath(const char* path) {
 }
 
 ENGINE_EXPORT int SetZipStreamPassword(const char* archive, const char* password) {
-  return exports::Guard([&] {
-    zip::SetPassword(exports::Str(archive), exports::Str(password));
-    return 0;
-  });
+  return exports::Do([&] { zip::SetPassword(exports::Str(archive), exports::Str(password)); });
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/core/abstract_path.h"
-#include "engine/core/log.h"
 #include "engine/core/loader_registry.h"
+#include "engine/core/log.h"
 #include "engine/core/shared_name_map.h"
 
 namespace engine {

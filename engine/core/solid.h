@@ -8,10 +8,18 @@
 #include "engine/core/aabb.h"
 #include "engine/core/class_registry.h"
 #include "engine/core/face.h"
-#include "engine/core/solid_edge.h"
 #include "engine/core/vec3.h"
 
 namespace engine {
+
+// An edge of a solid, by vertex index, with the faces that hold it (by index
+// into the solid's face array).
+struct TSolidEdge {
+  int a = 0;       // first vertex index
+  int b = 0;       // second vertex index
+  int face0 = -1;  // the face whose addition created the edge
+  int face1 = -1;  // an earlier face that held both vertices then, else -1
+};
 
 class TSolid : public Object {
   ENGINE_CLASS(TSolid)

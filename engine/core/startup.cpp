@@ -49,7 +49,7 @@ void InitApplication() {
   paths::RegisterAbstractPath(S().folder);
 }
 
-void AddShutdownStep(int order, Step step) { S().steps.emplace(order, step); }
+void AddShutdownStep(ShutdownStep order, Step step) { S().steps.emplace(order, step); }
 
 void RunShutdownSteps() {
   for (auto& [order, step] : S().steps) step();

@@ -18,11 +18,26 @@ const std::string& ApplicationFile();
 // application file and the log file name from it.
 void InitApplication();
 
-// Steps of EndRender, run in ascending order. Core owns 20 (log off) and 60
-// (empty the pinned table); others: 30 light shadow maps, 40 worlds,
-// 50 buffers, 70 shape world, 80 to 89 outside libraries, 90 graphics.
+// The orders of EndRender's steps, all of them here: steps run in ascending
+// order, and steps of one order in the order they were added. The log goes
+// off first, so shutting down prints nothing after "Terminate function". The
+// worlds are freed while the pinned table still lists them, and before the
+// shape world and the outside libraries whose objects they hold; the window
+// closes last.
+enum ShutdownStep : int {
+  kShutdownLogOff = 20,           // core: the closing log line, then log mode 0
+  kShutdownLightShadowMaps = 30,  // the lights' shadow-map textures
+  kShutdownWorlds = 40,           // every world the host holds, and the mesh loading world
+  kShutdownBuffers = 50,          // render buffers
+  kShutdownPinnedTable = 60,      // core: empty the pinned table
+  kShutdownShapeWorld = 70,       // the physics world that builds collision shapes
+  kShutdownPhysicsLibrary = 80,   // outside libraries, 80 to 89: the physics library,
+  kShutdownJointLibrary = 81,     // the joint library,
+  kShutdownAudio = 82,            // the audio device and library
+  kShutdownGraphics = 90,         // the window and its GL context
+};
 using Step = void (*)();
-void AddShutdownStep(int order, Step step);
+void AddShutdownStep(ShutdownStep order, Step step);
 void RunShutdownSteps();
 
 }  // namespace engine::startup

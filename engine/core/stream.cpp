@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 
 #include "engine/core/embedded.h"
 #include "engine/core/error.h"
+#include "engine/core/path_text.h"
 
 namespace engine {
 
@@ -218,12 +218,6 @@ Registry& R() {
   return *r;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 Ref<Stream> OpenIncbin(std::string_view path, bool write) {
   if (write) return nullptr;
   bool found = false;
@@ -235,7 +229,7 @@ Ref<Stream> OpenIncbin(std::string_view path, bool write) {
 Ref<Stream> Open(std::string_view path, bool write) {
   auto sep = path.find("::");
   if (sep != std::string_view::npos) {
-    std::string protocol = Lower(path.substr(0, sep));
+    std::string protocol = files::Lower(path.substr(0, sep));
     if (protocol == "incbin") return OpenIncbin(path, write);
     auto it = R().protocols.find(protocol);
     if (it != R().protocols.end()) return it->second(path, write);
@@ -250,7 +244,7 @@ Ref<Stream> Open(std::string_view path, bool write) {
 Ref<Stream> OpenRead(std::string_view path) { return Open(path, false); }
 Ref<Stream> OpenWrite(std::string_view path) { return Open(path, true); }
 
-void RegisterProtocol(std::string_view protocol, OpenFn open) { R().protocols[Lower(protocol)] = open; }
+void RegisterProtocol(std::string_view protocol, OpenFn open) { R().protocols[files::Lower(protocol)] = open; }
 void SetFileOpener(FileOpenFn open) { R().fileOpener = open; }
 
 }  // namespace streams

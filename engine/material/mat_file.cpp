@@ -8,8 +8,8 @@
 #include "engine/core/abstract_path.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/core/stream.h"
-#include "engine/core/loader_registry.h"
 #include "engine/material/shader_commands.h"
 #include "engine/texture/texture_commands.h"
 
@@ -48,16 +48,6 @@ bool NumberStart(std::string_view& text, bool& negative) {
   return IsDigit(text.front()) || (text.size() > 1 && text.front() == '.' && IsDigit(text[1]));
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string WithoutFolder(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 struct ShaderPair {
   std::string vertex, fragment;
   bool given = false;
@@ -91,7 +81,7 @@ Ref<TShader> MaterialShader(const std::string& vertex, const std::string& fragme
 
 Ref<TTexture> MaterialTexture(const std::string& value, const std::string& folder) {
   const auto sep = value.find("::");
-  const std::string file = WithoutFolder(sep == std::string::npos ? value : value.substr(sep + 2));
+  const std::string file = files::NameOf(sep == std::string::npos ? value : value.substr(sep + 2));
   Ref<TTexture> texture = LoadTexture(folder + "/" + file, 0);
   if (!texture) texture = LoadTexture(value, 0);
   if (!texture) log::Warning("Failed to load texture \"" + file + "\".");
@@ -105,7 +95,7 @@ int SlotOf(const std::string& key, std::string_view stem) {
 }
 
 int BlendMode(const std::string& value, int current) {
-  const std::string v = LowerText(value);
+  const std::string v = files::Lower(value);
   if (v == "alpha" || v == "1") return kBlendAlpha;
   if (v == "light" || v == "2") return kBlendLight;
   if (v == "shade" || v == "3") return kBlendShade;
@@ -141,7 +131,7 @@ void Apply(TMaterialReference& m, const std::string& key, const std::string& val
     m.specular = MatFloat(value);
   } else if (const int slot = SlotOf(key, "texture"); slot >= 0) {
     const auto s = static_cast<std::size_t>(slot);
-    if (LowerText(value.substr(0, 5)) == "tag::")
+    if (files::Lower(value.substr(0, 5)) == "tag::")
       m.texturetag[s] = value.substr(value.find("::") + 2);
     else
       m.texture[s] = MaterialTexture(value, folder);
@@ -216,7 +206,7 @@ Ref<TMaterialReference> LoadMaterialMat(std::string_view path) {
   stream->Close();
 
   auto m = New<TMaterialReference>();
-  const std::string folder = FolderOf(paths::AbstractPath(path));
+  const std::string folder = files::FolderOf(paths::AbstractPath(path));
   ShaderPair shader, shadow;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   while (!text.empty()) {
@@ -224,7 +214,7 @@ Ref<TMaterialReference> LoadMaterialMat(std::string_view path) {
     const std::string_view raw = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     MatLine line;
-    if (ParseMatLine(raw, line)) Apply(*m, LowerText(line.key), line.value, folder, shader, shadow);
+    if (ParseMatLine(raw, line)) Apply(*m, files::Lower(line.key), line.value, folder, shader, shadow);
   }
 
   const std::string name(path);

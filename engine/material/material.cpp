@@ -6,10 +6,10 @@
 
 #include "engine/core/error.h"
 #include "engine/core/globals.h"
-#include "engine/texture/gl_pixel_store.h"
 #include "engine/material/material_commands.h"
 #include "engine/material/shader.h"
 #include "engine/material/shader_environment.h"
+#include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/texture.h"
 #include "engine/texture/texture_commands.h"
 
@@ -252,6 +252,13 @@ void TMaterial::Disable() {
   glColor4f(1, 1, 1, 1);
   CallHost(m.DisableCallback);
   ShaderEnv().ResetMaterialValues();
+}
+
+int DepthSortOf(const Object* material) {
+  if (!material || !material->IsA(TMaterial::StaticClass())) return kNoDepthSort;
+  const auto& ref = static_cast<const TMaterial*>(material)->reference;
+  if (!ref || ref->zsort != 1) return kNoDepthSort;
+  return ref->overlay ? kDepthSortOverlay : kDepthSort;
 }
 
 }  // namespace engine

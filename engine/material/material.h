@@ -64,4 +64,10 @@ class TMaterial : public Object {
   void CallHost(void* callback);
 };
 
+// How an entity painted with a material is depth-sorted: not at all, sorted,
+// or sorted as an overlay (filed just in front of its distance). Null, a
+// released handle or an object that is not a material does not sort.
+enum DepthSortMode { kNoDepthSort = 0, kDepthSort = 1, kDepthSortOverlay = 2 };
+int DepthSortOf(const Object* material);
+
 }  // namespace engine

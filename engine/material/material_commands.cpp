@@ -1,7 +1,7 @@
 #include "engine/material/material_commands.h"
 
-#include "engine/material/material_loader.h"
 #include "engine/core/shared_asset_loading.h"
+#include "engine/material/material_loader.h"
 
 namespace engine {
 

@@ -1,8 +1,6 @@
 // Exports of the material family. Created and loaded materials are pinned
 // until FreeMaterial unpins them.
 #include "engine/core/export_frame.h"
-#include "engine/core/pinned.h"
-#include "engine/core/vec4.h"
 #include "engine/material/material_commands.h"
 
 using namespace engine;
@@ -11,35 +9,26 @@ namespace {
 
 TMaterial& MaterialArg(void* material) { return exports::Arg<TMaterial>(material, "material"); }
 
-void* Pinned(const Ref<TMaterial>& material) {
-  pinned::Pin(material.get());
-  return exports::ToHandle(material.get());
-}
-
 }  // namespace
 
 ENGINE_EXPORT void* CreateMaterial(void) {
-  return exports::Guard([] { return Pinned(engine::CreateMaterial()); });
+  return exports::Guard([] { return exports::Pinned(engine::CreateMaterial()); });
 }
 
 ENGINE_EXPORT int SetMaterialCallback(void* material, void* callback, int id) {
-  return exports::Guard([&] {
-    MaterialArg(material).SetCallback(callback, id);
-    return 0;
-  });
+  return exports::Do([&] { MaterialArg(material).SetCallback(callback, id); });
 }
 
 ENGINE_EXPORT int SetMaterialColor(void* material, const float* color) {
   return exports::Guard([&] {
     TMaterial& m = MaterialArg(material);
-    if (!color) RuntimeError("The colour pointer is null.");
-    const TVec4 c = Vec4(color[0], color[1], color[2], color[3]);
+    const TVec4 c = exports::MadeVecArg<TVec4>(color, "color");
     return m.SetColor(&c.x);
   });
 }
 
 ENGINE_EXPORT void* LoadMaterial(const char* path) {
-  return exports::Guard([&] { return Pinned(engine::LoadMaterial(exports::Str(path), 0)); });
+  return exports::Guard([&] { return exports::Pinned(engine::LoadMaterial(exports::Str(path), 0)); });
 }
 
 ENGINE_EXPORT const char* MaterialName(void* material) {
@@ -47,10 +36,8 @@ ENGINE_EXPORT const char* MaterialName(void* material) {
 }
 
 ENGINE_EXPORT int SetMaterialTexture(void* material, void* texture, int slot) {
-  return exports::Guard([&] {
-    engine::SetMaterialTexture(MaterialArg(material), exports::OptArg<TTexture>(texture, "texture"), slot);
-    return 0;
-  });
+  return exports::Do(
+      [&] { engine::SetMaterialTexture(MaterialArg(material), exports::OptArg<TTexture>(texture, "texture"), slot); });
 }
 
 ENGINE_EXPORT void* GetMaterialTexture(void* material, int slot) {
@@ -66,7 +53,8 @@ ENGINE_EXPORT const char* GetMaterialKey(void* material, const char* key) {
 }
 
 ENGINE_EXPORT int SetMaterialShader(void* material, void* shader, int which) {
-  return exports::Guard([&] { return MaterialArg(material).SetShader(exports::OptArg<TShader>(shader, "shader"), which); });
+  return exports::Guard(
+      [&] { return MaterialArg(material).SetShader(exports::OptArg<TShader>(shader, "shader"), which); });
 }
 
 ENGINE_EXPORT void* GetMaterialShader(void* material, int which) {

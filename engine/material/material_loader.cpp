@@ -1,6 +1,6 @@
 #include "engine/material/material_loader.h"
 
-#include "engine/core/error.h"
+#include "engine/material/mat_file.h"
 
 namespace engine {
 
@@ -10,13 +10,10 @@ const ClassInfo& TMaterialLoader::StaticClass() {
   });
 }
 
-Ref<TMaterialReference> TMaterialLoader::Load(const std::string&) {
-  RuntimeError("TMaterialLoader has no Load of its own.");
+const ClassInfo& TMatMaterialLoader::StaticClass() {
+  return DescribeClass<TMatMaterialLoader, TMaterialLoader>("TMatMaterialLoader", [](auto&) {});
 }
 
-LoaderRegistry<TMaterialLoader>& TMaterialLoader::Registry() {
-  static auto* r = new LoaderRegistry<TMaterialLoader>;  // lives for the whole process
-  return *r;
-}
+Ref<TMaterialReference> TMatMaterialLoader::Load(const std::string& path) { return LoadMaterialMat(path); }
 
 }  // namespace engine

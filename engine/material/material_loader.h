@@ -1,6 +1,7 @@
-// TMaterialLoader: reads one kind of material file. Loaders are registered
-// by extension in the material loader registry; LoadMaterial picks one by
-// the extension of the resolved path.
+// The material loaders. TMaterialLoader reads one kind of material file;
+// loaders are registered by extension in its registry, and LoadMaterial
+// picks one by the extension of the resolved path. The engine's loader is
+// TMatMaterialLoader, of MAT material files ("mat").
 #pragma once
 
 #include <string>
@@ -11,17 +12,16 @@
 
 namespace engine {
 
-class TMaterialLoader : public Object {
+// Load and Registry() come from AssetLoader.
+class TMaterialLoader : public AssetLoader<TMaterialLoader, TMaterialReference> {
   ENGINE_CLASS(TMaterialLoader)
+};
+
+// Reads the file with LoadMaterialMat (mat_file.h).
+class TMatMaterialLoader : public TMaterialLoader {
+  ENGINE_CLASS(TMatMaterialLoader)
  public:
-  std::string extension;
-
-  // Reads the file at a resolved path into a new reference, or null. The
-  // base class reads nothing: calling it is an engine error.
-  virtual Ref<TMaterialReference> Load(const std::string& path);
-
-  // Extension to loader; filled at library start-up.
-  static LoaderRegistry<TMaterialLoader>& Registry();
+  Ref<TMaterialReference> Load(const std::string& path) override;
 };
 
 }  // namespace engine

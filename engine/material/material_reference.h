@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/shared_name_map.h"
 #include "engine/core/vec4.h"
 #include "engine/material/shader.h"
-#include "engine/core/shared_name_map.h"
 #include "engine/texture/texture.h"
 
 namespace engine {

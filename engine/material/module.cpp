@@ -3,9 +3,9 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/startup.h"
 #include "engine/material/attribute.h"
-#include "engine/material/mat_material_loader.h"
 #include "engine/material/material.h"
 #include "engine/material/material_commands.h"
+#include "engine/material/material_loader.h"
 #include "engine/material/shader.h"
 #include "engine/material/uniform.h"
 

@@ -29,6 +29,11 @@ struct ShaderEnvironment {
   TMat4 cameraInverseMatrix;
   TMat4 cameraModelViewProjection;
 
+  // The ambient light of the current world; null while no world is current
+  // (the ambient uniform is then left alone). The world keeps it pointed at
+  // its own value.
+  const TVec3* ambientLight = nullptr;
+
   // The current material's shading values (defaults while no material is
   // enabled).
   float bumpscale = 1.0f;

@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "engine/core/abstract_path.h"
-#include "engine/platform/apptime.h"
 #include "engine/core/log.h"
 #include "engine/core/mat3.h"
-#include "engine/core/loader_registry.h"
+#include "engine/core/path_text.h"
 #include "engine/material/shader.h"
 #include "engine/material/shader_commands.h"
 #include "engine/material/shader_environment.h"
 #include "engine/material/shader_source.h"
-#include "engine/scene/world.h"
+#include "engine/platform/apptime.h"
 
 namespace engine {
 namespace {
@@ -38,7 +37,7 @@ std::string InfoLog(GLhandleARB object) {
   return buffer;
 }
 
-bool MentionsSoftware(const std::string& infoLog) { return LowerText(infoLog).find("software") != std::string::npos; }
+bool MentionsSoftware(const std::string& infoLog) { return files::Lower(infoLog).find("software") != std::string::npos; }
 
 float RandomUnit() {
   static auto* generator = new std::minstd_rand(0x7B3E5u);  // lives for the whole process
@@ -242,11 +241,9 @@ void TShaderReference::SetUniforms() {
   const ShaderEnvironment& env = ShaderEnv();
   if (uniform_rnd) uniform_rnd->SetFloat(RandomUnit());
   if (uniform_apptime) uniform_apptime->SetFloat(apptime::Time());
-  if (uniform_ambientlight) {
-    if (const TWorld* world = TWorld::Current()) {
-      const float ambient[4] = {world->AmbientLight.x, world->AmbientLight.y, world->AmbientLight.z, 1.0f};
-      uniform_ambientlight->SetVec4(ambient, 1);
-    }
+  if (uniform_ambientlight && env.ambientLight) {
+    const float ambient[4] = {env.ambientLight->x, env.ambientLight->y, env.ambientLight->z, 1.0f};
+    uniform_ambientlight->SetVec4(ambient, 1);
   }
   if (uniform_terrainscale) uniform_terrainscale->SetVec3(&env.terrainScale.x, 1);
   if (uniform_terrainsize) uniform_terrainsize->SetFloat(env.terrainSize);

@@ -14,8 +14,8 @@
 
 #include "engine/core/class_registry.h"
 #include "engine/core/error.h"
-#include "engine/material/attribute.h"
 #include "engine/core/shared_name_map.h"
+#include "engine/material/attribute.h"
 #include "engine/material/uniform.h"
 
 // The uniforms with a field of their own, in field order.

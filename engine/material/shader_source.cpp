@@ -6,8 +6,8 @@
 #include "engine/core/abstract_path.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/core/stream.h"
-#include "engine/core/loader_registry.h"
 #include "engine/material/shader_environment.h"
 
 namespace engine {
@@ -25,11 +25,6 @@ std::vector<std::string> Words(const std::string& line) {
     if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 // The lines of a file: split at line feeds, a carriage return before one
@@ -81,9 +76,9 @@ bool Expand(const std::string& path, std::vector<std::string>& chain, std::strin
   stream->Close();
 
   chain.push_back(resolved);
-  const std::string folder = FolderOf(resolved);
+  const std::string folder = files::FolderOf(resolved);
   for (const std::string& line : Lines(bytes)) {
-    const std::vector<std::string> words = Words(LowerText(line));
+    const std::vector<std::string> words = Words(files::Lower(line));
     if (words.size() >= 2 && words[0] == "include") {
       std::string name = words[1];
       std::erase(name, '"');

@@ -6,17 +6,18 @@
 #include "engine/core/abstract_path.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
-#include "engine/scene/animation.h"
-#include "engine/scene/bone.h"
+#include "engine/core/path_text.h"
+#include "engine/material/material.h"
+#include "engine/material/material_commands.h"
 #include "engine/mesh/gmf_format.h"
 #include "engine/mesh/gmf_node.h"
 #include "engine/mesh/gmf_payload.h"
-#include "engine/material/material.h"
-#include "engine/material/material_commands.h"
 #include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
-#include "engine/platform/message_box.h"
 #include "engine/physics/shape.h"
+#include "engine/platform/message_box.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/bone.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 
@@ -77,15 +78,6 @@ TSurface* AsSurface(Object* o) {
   return o && o->IsA(TSurface::StaticClass()) ? static_cast<TSurface*>(o) : nullptr;
 }
 TMesh* AsMesh(Object* o) { return o && o->IsA(TMesh::StaticClass()) ? static_cast<TMesh*>(o) : nullptr; }
-
-// The name without folder and without extension.
-std::string BareName(std::string_view name) {
-  const auto slash = name.find_last_of("/\\");
-  if (slash != std::string_view::npos) name = name.substr(slash + 1);
-  const auto dot = name.rfind('.');
-  if (dot != std::string_view::npos) name = name.substr(0, dot);
-  return std::string(name);
-}
 
 // NODE, MESH, BONE: the new entity takes the node's transform as its local
 // one, and the inverse of its global matrix as its bind pose.
@@ -181,7 +173,7 @@ void ReadProperties(TGMFNode& node, Object* current) {
     const std::string value = payload.Line();
     if (entity) {
       entity->SetKey(key, value);
-    } else if (surface && key == "material" && !BareName(StripProtocol(value)).empty()) {
+    } else if (surface && key == "material" && !files::StemOf(StripProtocol(value)).empty()) {
       Ref<TMaterial> material = LoadGMFMaterial(value, state.folder);
       surface->Paint(material.get());
       surface->preferredMaterialName = value;
@@ -280,13 +272,6 @@ void FreeStrays(const TEntity* keep) {
     if (e != keep && !e->parent && EntityValid(e.get())) e->Free();
 }
 
-std::string FolderOf(const std::string& resolved) {
-  std::string p = resolved;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  const auto slash = p.rfind('/');
-  return slash == std::string::npos ? std::string() : p.substr(0, slash);
-}
-
 }  // namespace
 
 std::string StripProtocol(std::string_view path) {
@@ -298,7 +283,7 @@ std::string StripProtocol(std::string_view path) {
 }
 
 Ref<TMaterial> LoadGMFMaterial(const std::string& name, const std::string& folder) {
-  const std::string file = BareName(StripProtocol(name)) + ".mat";
+  const std::string file = files::StemOf(StripProtocol(name)) + ".mat";
   Ref<TMaterial> m = LoadMaterial(folder + "/" + file, 1);
   if (!m) m = LoadMaterial("abstract::" + file, 1);
   if (!m) log::Warning("Failed to load material \"" + file + "\".");
@@ -427,7 +412,8 @@ Ref<TMesh> BuildTree(const Ref<TGMFNode>& top, const std::string& path) {
 
 Ref<TMesh> LoadGMF(const std::string& path) {
   state = LoadState{};
-  state.folder = FolderOf(paths::AbstractPath(path));
+  // With "/" separators only, also in the folder of an archive entry.
+  state.folder = files::Slashes(files::FolderOf(paths::AbstractPath(path)));
   return BuildTree(ReadGMF(path, 0), path);
 }
 

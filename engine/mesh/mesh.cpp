@@ -1,18 +1,24 @@
 // TMesh: construction, the surface collections, the entity operations a mesh
-// answers in its own way, freeing and copying. Light bookkeeping and the
-// world's mesh update array are in mesh_lights.cpp, drawing in
-// mesh_draw.cpp, the whole-mesh geometry operations in mesh_geometry.cpp,
+// answers in its own way (drawing, picking, skinning), freeing and copying.
+// Light bookkeeping and the world's mesh update array are in
+// mesh_lights.cpp, the whole-mesh geometry operations in mesh_geometry.cpp,
 // the commands in mesh_commands.cpp and the class descriptor in
 // mesh_class.cpp.
 #include "engine/mesh/mesh.h"
 
+#include <algorithm>
+
 #include "engine/core/error.h"
 #include "engine/material/material.h"
+#include "engine/material/material_reference.h"
 #include "engine/mesh/mesh_reference.h"
-#include "engine/surface/surface.h"
-#include "engine/render/light.h"
+#include "engine/physics/collision_table.h"
+#include "engine/scene/entity_commands.h"
 #include "engine/scene/group.h"
+#include "engine/scene/pick.h"
+#include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 
@@ -122,6 +128,80 @@ void TMesh::Paint(Object* m, int recursive) {
   auto* mat = dynamic_cast<TMaterial*>(m);
   for (auto& s : surfaces_) s->Paint(mat);
   TEntity::Paint(m, recursive);
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+// Every surface goes to the view with the mesh's skinning matrices: copies
+// that share surfaces thus draw together in one batch.
+void TMesh::Draw(RenderView& camera, int drawChildren) {
+  Ref<TEntity> hold(this);
+  const bool queue = !(camera.IsLight() == 1 && castshadows == 0);
+  if (queue && !kids->IsEmpty() && scene::EntityCulled(*this, camera)) {
+    TEntity::Draw(camera, drawChildren);
+    return;
+  }
+  if (queue && !camera.CullsPoint(TVec3{aabb.cx, aabb.cy, aabb.cz}, aabb.radius)) {
+    const float* skinning = animMatrix.empty() ? nullptr : animMatrix.data();
+    for (const Ref<TSurface>& s : surfaces_) camera.QueueSurface(*this, *s, skinning);
+  }
+  TEntity::Draw(camera, drawChildren);
+}
+
+// ---- picking --------------------------------------------------------------------
+
+namespace {
+
+// The collision type a surface of a mesh is filtered by: its material's,
+// when it has one of 0 or more, else the mesh's own.
+int SurfaceCollisionType(const TSurface& surface, const TEntity& mesh) {
+  if (surface.material && surface.material->reference && surface.material->reference->collisionType >= 0)
+    return surface.material->reference->collisionType;
+  return static_cast<int>(mesh.collisiontype);
+}
+
+}  // namespace
+
+void TMesh::Pick(scene::PickState& s) {
+  const TMat4 toLocal = mat.Inverse();
+  const TVec3 localStart = toLocal.TimesPoint(s.lineStart);
+  TVec3 localEnd = toLocal.TimesPoint(s.lineEnd);
+  const int count = CountSurfaces();
+  for (int i = 1; i <= count; ++i) {
+    Ref<TSurface> surface(GetSurface(i));
+    if (!surface) continue;
+    if (s.collisionType != 0 &&
+        scene::GetCollisionResponse(s.collisionType, SurfaceCollisionType(*surface, *this)) == 0)
+      continue;
+    TVec3 hit, normal;
+    const int triangle = surface->RayCast(localStart, localEnd, hit, normal, s.radius, 1);
+    if (triangle == 0) continue;
+    localEnd = hit;
+    s.lineEnd = mat.TimesPoint(hit);
+    scene::SetPickResult(this, surface.get(), s.lineEnd, mat.TimesVector(normal).Normalize(), triangle - 1, -1);
+  }
+}
+
+// ---- skinning -------------------------------------------------------------------
+
+void TMesh::SetSkinMatrix(int index, const TMat4& skin) {
+  if (bonecount == 0) return;
+  const std::size_t size = static_cast<std::size_t>(std::max(bonecount, 0)) * 16;
+  // Slots start as the identity, the bind pose: a bone that is never posed
+  // leaves its vertices where they were bound instead of collapsing them
+  // onto the origin.
+  if (animMatrix.empty()) {
+    const auto identity = TMat4::Identity().ToArray();
+    animMatrix.resize(size);
+    for (std::size_t i = 0; i < size; i += 16) std::copy_n(identity.data(), 16, animMatrix.data() + i);
+  }
+  // A bone index outside the mesh's matrices has no slot to write.
+  const std::size_t at = static_cast<std::size_t>(index) * 16;
+  if (index >= 0 && at + 16 <= animMatrix.size()) std::copy_n(skin.Pointer(), 16, animMatrix.data() + at);
+  if (castshadows) {
+    AddToUpdateList();
+    haslastrendermatrix = 0;
+  }
 }
 
 }  // namespace engine

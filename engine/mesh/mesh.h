@@ -6,9 +6,10 @@
 // surface's batch when it is drawn, and a geometry change on a shared
 // surface shows on every copy.
 //
-// A mesh also keeps the shadow-casting lights whose shadows cover it and
-// queues itself in its world's mesh update array when it moves or shows,
-// so the world's render step can refresh those lights.
+// A mesh also keeps the shadow-casting lights whose shadows cover it (light
+// entities of the renderer, reached through mesh/hooks.h) and queues itself
+// in its world's mesh update array when it moves or shows, so the world's
+// render step can refresh those lights.
 #pragma once
 
 #include <map>
@@ -22,7 +23,6 @@
 
 namespace engine {
 
-class TLight;
 class TMaterial;
 class TMeshReference;
 class TSurface;
@@ -42,7 +42,7 @@ class TMesh : public TEntity {
   // animated while it is not empty.
   std::vector<float> animMatrix;
   // Shadow-casting lights whose shadows cover the mesh.
-  std::map<const TLight*, Ref<TLight>> affectedLights;
+  std::map<const TEntity*, Ref<TEntity>> affectedLights;
   int meshupdatearrayposition = 0;  // slot in world->meshupdatemap while queued
   std::vector<Ref<TSurface>> surfaces_;  // the same surfaces as `surfaces`
 
@@ -67,6 +67,13 @@ class TMesh : public TEntity {
   // In the mesh's own space; see mesh.cpp.
   int RayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal, float radius,
               int closest) override;
+  // Each surface against the pick's line, filtered by collision type (the
+  // surface material's, else the mesh's); a hit shortens the line.
+  void Pick(scene::PickState& pick) override;
+  TEntity* AsSkinnedMesh() override { return CountSurfaces() > 0 ? this : nullptr; }
+  // Slots start as the identity (the bind pose) when the first is written;
+  // an index outside the mesh's bonecount slots writes nothing.
+  void SetSkinMatrix(int index, const TMat4& skin) override;
 
   // ---- Mesh operations ----
   // A world-space plane: 1 all surfaces in front, -1 all behind, else 0.
@@ -76,7 +83,6 @@ class TMesh : public TEntity {
   // queued, 0 when the mesh casts no shadows.
   virtual int AddToUpdateList();
   virtual void ClearAffectedLights();
-  virtual void AddLight(TLight& light);
   // The length of `surfaces_`.
   virtual int CountSurfaces() const;
   virtual void UpdateAffectedLights();

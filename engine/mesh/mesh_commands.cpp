@@ -3,8 +3,8 @@
 #include "engine/material/material.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_reference.h"
-#include "engine/surface/surface.h"
 #include "engine/scene/world.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 

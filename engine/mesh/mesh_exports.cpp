@@ -14,62 +14,64 @@ namespace {
 TMesh& MeshArg(void* mesh, const char* what = "mesh") { return exports::Arg<TMesh>(mesh, what); }
 TEntity* ParentArg(void* parent) { return exports::OptArg<TEntity>(parent, "parent"); }
 
-TVec3 VecArg(const float* v, const char* what) {
-  if (!v) RuntimeError(std::string(what) + " is null");
-  return Vec3(v[0], v[1], v[2]);
-}
-
-template <class T>
-void* Handle(const Ref<T>& o) {
-  return exports::ToHandle(o.get());
-}
-
 }  // namespace
 
 ENGINE_EXPORT void* CreateMesh(void* parent) {
-  return exports::Guard([&] { return Handle(engine::CreateMesh(ParentArg(parent))); });
+  return exports::Guard([&] { return exports::ToHandle(engine::CreateMesh(ParentArg(parent))); });
 }
 
 ENGINE_EXPORT void* CreatePlane(void* parent) {
-  return exports::Guard([&] { return Handle(engine::CreatePlane(ParentArg(parent))); });
+  return exports::Guard([&] { return exports::ToHandle(engine::CreatePlane(ParentArg(parent))); });
 }
 
 ENGINE_EXPORT void* CreateCube(void* parent) {
-  return exports::Guard([&] { return Handle(engine::CreateCube(ParentArg(parent))); });
+  return exports::Guard([&] { return exports::ToHandle(engine::CreateCube(ParentArg(parent))); });
 }
 
 ENGINE_EXPORT void* CreateSphere(int segments, void* parent) {
-  return exports::Guard([&] { return Handle(engine::CreateSphere(segments, ParentArg(parent))); });
+  return exports::Guard([&] { return exports::ToHandle(engine::CreateSphere(segments, ParentArg(parent))); });
 }
 
 ENGINE_EXPORT void* CreateCylinder(int segments, int capped, void* parent) {
-  return exports::Guard([&] { return Handle(engine::CreateCylinder(segments, capped, ParentArg(parent))); });
+  return exports::Guard(
+      [&] { return exports::ToHandle(engine::CreateCylinder(segments, capped, ParentArg(parent))); });
 }
 
 ENGINE_EXPORT void* CreateCone(int segments, int capped, void* parent) {
-  return exports::Guard([&] { return Handle(engine::CreateCone(segments, capped, ParentArg(parent))); });
+  return exports::Guard([&] { return exports::ToHandle(engine::CreateCone(segments, capped, ParentArg(parent))); });
 }
 
 ENGINE_EXPORT void* CreateDecal(void* surface, const float* position, float radius, int flags) {
   return exports::Guard([&] {
-    return Handle(engine::CreateDecal(exports::ToObject(surface), VecArg(position, "position"), radius, flags));
+    const TVec3 p = exports::MadeVecArg<TVec3>(position, "position");
+    return exports::ToHandle(engine::CreateDecal(exports::ToObject(surface), p, radius, flags));
   });
 }
 
 ENGINE_EXPORT int TranslateMesh(void* mesh, const float* offset) {
-  return exports::Guard([&] { return engine::TranslateMesh(MeshArg(mesh), VecArg(offset, "offset")); });
+  return exports::Guard([&] {
+    TMesh& m = MeshArg(mesh);
+    return engine::TranslateMesh(m, exports::MadeVecArg<TVec3>(offset, "offset"));
+  });
 }
 
 ENGINE_EXPORT int RotateMesh(void* mesh, const float* rotation) {
-  return exports::Guard([&] { return engine::RotateMesh(MeshArg(mesh), VecArg(rotation, "rotation")); });
+  return exports::Guard([&] {
+    TMesh& m = MeshArg(mesh);
+    return engine::RotateMesh(m, exports::MadeVecArg<TVec3>(rotation, "rotation"));
+  });
 }
 
 ENGINE_EXPORT int ScaleMesh(void* mesh, const float* scale) {
-  return exports::Guard([&] { return engine::ScaleMesh(MeshArg(mesh), VecArg(scale, "scale")); });
+  return exports::Guard([&] {
+    TMesh& m = MeshArg(mesh);
+    return engine::ScaleMesh(m, exports::MadeVecArg<TVec3>(scale, "scale"));
+  });
 }
 
 ENGINE_EXPORT int AddMesh(void* source, void* destination) {
-  return exports::Guard([&] { return engine::AddMesh(MeshArg(source, "source"), MeshArg(destination, "destination")); });
+  return exports::Guard(
+      [&] { return engine::AddMesh(MeshArg(source, "source"), MeshArg(destination, "destination")); });
 }
 
 ENGINE_EXPORT int FlipMesh(void* mesh) {
@@ -78,7 +80,7 @@ ENGINE_EXPORT int FlipMesh(void* mesh) {
 
 ENGINE_EXPORT void* CreateSurface(void* mesh, void* material) {
   return exports::Guard([&] {
-    return Handle(engine::CreateSurface(&MeshArg(mesh), exports::OptArg<TMaterial>(material, "material")));
+    return exports::ToHandle(engine::CreateSurface(&MeshArg(mesh), exports::OptArg<TMaterial>(material, "material")));
   });
 }
 

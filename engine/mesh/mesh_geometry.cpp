@@ -2,9 +2,9 @@
 // and the ray cast. A surface that was locked before a change is locked
 // again afterwards, which uploads the changed arrays.
 #include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 

@@ -3,13 +3,22 @@
 // showing, moving and the shadow mode.
 #include "engine/core/error.h"
 #include "engine/material/material.h"
+#include "engine/mesh/hooks.h"
 #include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
-#include "engine/render/light.h"
 #include "engine/scene/group_commands.h"
 #include "engine/scene/world.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
+
+namespace meshes {
+
+MeshHooks& Hooks() {
+  static auto* h = new MeshHooks;
+  return *h;
+}
+
+}  // namespace meshes
 
 namespace {
 
@@ -19,15 +28,15 @@ bool MaterialCastsShadows(const TMaterial* m) {
 
 bool IsShadowLightClass(int cls) { return cls == kClassPointLight || cls == kClassSpotLight; }
 
-// The offer of UpdateAffectedLights: a light entity that reaches the mesh
-// joins its lights; the entity's children are offered in turn. A hidden
-// entity is passed over with its children.
+// The offer of UpdateAffectedLights: a shadow-casting light entity is
+// offered to the renderer, which pairs it with the mesh when it reaches it;
+// the entity's children are offered in turn. A hidden entity is passed over
+// with its children.
 void OfferLight(TMesh& mesh, TEntity& e) {
   if (e.Hidden()) return;
   Ref<TEntity> hold(&e);
   if (IsShadowLightClass(e.GetClass()) && e.castshadows)
-    if (auto* light = dynamic_cast<TLight*>(&e))
-      if (light->AffectsMesh(mesh)) mesh.AddLight(*light);
+    if (auto offer = meshes::Hooks().offerLight) offer(e, mesh);
   for (auto& kid : e.kids->Items<TEntity>()) OfferLight(mesh, *kid);
 }
 
@@ -61,12 +70,6 @@ bool TMesh::ShadowTestOfVisibility() const {
 
 // ---- lights -------------------------------------------------------------------
 
-void TMesh::AddLight(TLight& light) {
-  affectedLights[&light] = Ref<TLight>(&light);
-  light.affectedMeshes[this] = Ref<TMesh>(this);
-  light.Refresh(this);
-}
-
 void TMesh::ClearAffectedLights() {
   if (affectedLights.empty()) return;
   Ref<TEntity> hold(this);
@@ -78,9 +81,10 @@ void TMesh::ClearAffectedLights() {
   const bool caster = IsShadowCaster() == 1;
   auto lights = std::move(affectedLights);
   affectedLights.clear();
+  const meshes::MeshHooks& hooks = meshes::Hooks();
   for (auto& [key, light] : lights) {
-    light->affectedMeshes.erase(this);
-    if (caster) light->Refresh(this);
+    if (hooks.unlinkLight) hooks.unlinkLight(*light, *this);
+    if (caster && hooks.refreshLight) hooks.refreshLight(*light, *this);
   }
 }
 
@@ -108,10 +112,12 @@ void TMesh::RefreshAffectedLights() {
   if (IsShadowCaster() == 0 || Hidden()) return;
   if (affectedLights.empty()) return;
   Ref<TEntity> hold(this);
-  std::vector<Ref<TLight>> lights;
+  auto refresh = meshes::Hooks().refreshLight;
+  if (!refresh) return;
+  std::vector<Ref<TEntity>> lights;
   lights.reserve(affectedLights.size());
   for (auto& [key, light] : affectedLights) lights.push_back(light);
-  for (auto& light : lights) light->Refresh(this);
+  for (auto& light : lights) refresh(*light, *this);
 }
 
 // ---- the world's mesh update array ------------------------------------------

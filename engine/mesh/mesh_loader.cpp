@@ -1,6 +1,6 @@
 #include "engine/mesh/mesh_loader.h"
 
-#include "engine/core/error.h"
+#include "engine/mesh/gmf_loader.h"
 #include "engine/mesh/mesh.h"
 
 namespace engine {
@@ -11,11 +11,10 @@ const ClassInfo& TMeshLoader::StaticClass() {
   });
 }
 
-Ref<TMesh> TMeshLoader::Load(const std::string&) { RuntimeError("TMeshLoader has no Load of its own."); }
-
-LoaderRegistry<TMeshLoader>& TMeshLoader::Registry() {
-  static auto* r = new LoaderRegistry<TMeshLoader>;  // lives for the whole process
-  return *r;
+const ClassInfo& TGMFMeshLoader::StaticClass() {
+  return DescribeClass<TGMFMeshLoader, TMeshLoader>("TGMFMeshLoader", [](auto&) {});
 }
+
+Ref<TMesh> TGMFMeshLoader::Load(const std::string& path) { return LoadGMF(path); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
-// TMeshLoader: reads one kind of mesh file into a new entity tree in the
-// current world. Loaders are registered by extension in the mesh loader
-// registry; LoadMesh picks one by the extension of the resolved path.
+// The mesh loaders. TMeshLoader reads one kind of mesh file into a new
+// entity tree in the current world; loaders are registered by extension in
+// its registry, and LoadMesh picks one by the extension of the resolved
+// path. The engine's loader is TGMFMeshLoader ("gmf").
 #pragma once
 
 #include <string>
@@ -12,17 +13,17 @@ namespace engine {
 
 class TMesh;
 
-class TMeshLoader : public Object {
+// Load (which returns the root of the new tree) and Registry() come from
+// AssetLoader.
+class TMeshLoader : public AssetLoader<TMeshLoader, TMesh> {
   ENGINE_CLASS(TMeshLoader)
+};
+
+// Reads the file with LoadGMF (gmf_loader.h).
+class TGMFMeshLoader : public TMeshLoader {
+  ENGINE_CLASS(TGMFMeshLoader)
  public:
-  std::string extension;
-
-  // Reads the file at a resolved path into a new tree and returns its root,
-  // or null. The base class reads nothing: calling it is an engine error.
-  virtual Ref<TMesh> Load(const std::string& path);
-
-  // Extension to loader; filled at library start-up.
-  static LoaderRegistry<TMeshLoader>& Registry();
+  Ref<TMesh> Load(const std::string& path) override;
 };
 
 }  // namespace engine

@@ -1,13 +1,9 @@
 #include "engine/mesh/mesh_loading.h"
 
 #include "engine/core/abstract_path.h"
-#include "engine/core/class_registry.h"
-#include "engine/core/startup.h"
 #include "engine/core/file_lookup.h"
-#include "engine/core/log.h"
-#include "engine/mesh/gmf_mesh_loader.h"
-#include "engine/mesh/gmf_node.h"
 #include "engine/core/loader_registry.h"
+#include "engine/core/log.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_loader.h"
 #include "engine/mesh/mesh_reference.h"
@@ -50,17 +46,6 @@ TWorld* MeshLoadingWorld() {
   return world.get();
 }
 
-void InitMeshLoading() {
-  for (const ClassInfo* c : {&TMeshLoader::StaticClass(), &TGMFMeshLoader::StaticClass(),
-                             &TMeshReference::StaticClass(), &TGMFNode::StaticClass()})
-    class_registry::Register(*c);
-  auto gmf = New<TGMFMeshLoader>();
-  gmf->extension = "gmf";
-  TMeshLoader::Registry().Register("gmf", gmf.get());
-  // With the worlds, before the physics library is unloaded.
-  startup::AddShutdownStep(40, FreeMeshLoadingWorld);
-}
-
 void FreeMeshLoadingWorld() {
   if (Ref<TWorld>& world = LoadingWorldHolder()) world->Free();
   TMeshReference::ForgetAll();
@@ -76,11 +61,11 @@ Ref<TMesh> LoadMesh(const std::string& url, TEntity* parent, int flags) {
   }
   if (LowerExtension(path) == "fbx") {
     if (!ConvertFBXToGMF(path)) return nullptr;
-    path = ReplaceExtension(path, "gmf");
+    path = files::ReplaceExtension(path, "gmf");
   }
   if (LowerExtension(path) == "dae") {
     if (!ConvertDAEToGMF(path)) return nullptr;
-    path = ReplaceExtension(path, "gmf");
+    path = files::ReplaceExtension(path, "gmf");
   }
   // Every result lives in the current world: without one, say so before a
   // master is read that no copy could be made of.

@@ -32,11 +32,8 @@ Ref<TMesh> LoadMesh(const std::string& url, TEntity* parent, int flags);
 // physics or audio library is missing). Making it leaves the current world
 // as it was.
 TWorld* MeshLoadingWorld();
-// Library start-up: the mesh loading classes, the "gmf" loader and the
-// EndRender step below.
-void InitMeshLoading();
-// EndRender's step: frees the mesh loading world's contents and physics
-// world while the physics library is still loaded.
+// EndRender's step, added at start-up: frees the mesh loading world's contents
+// and physics world while the physics library is still loaded.
 void FreeMeshLoadingWorld();
 
 }  // namespace engine

@@ -6,8 +6,8 @@
 
 #include "engine/core/file_lookup.h"
 #include "engine/core/log.h"
-#include "engine/mesh/mesh.h"
 #include "engine/core/shared_name_map.h"
+#include "engine/mesh/mesh.h"
 
 namespace engine {
 

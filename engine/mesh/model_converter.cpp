@@ -9,6 +9,7 @@
 
 #include "engine/core/file_lookup.h"
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/core/stream.h"
 #include "engine/platform/process.h"
 
@@ -119,15 +120,8 @@ int ConvertInArchive(const std::string& path, const std::string& target) {
 
 }  // namespace
 
-std::string ReplaceExtension(const std::string& path, const std::string& extension) {
-  const auto dot = path.rfind('.');
-  const auto slash = path.find_last_of("/\\");
-  const std::string stem = dot == std::string::npos || (slash != std::string::npos && slash > dot) ? path : path.substr(0, dot);
-  return stem + "." + extension;
-}
-
 int ConvertFBXToGMF(const std::string& path) {
-  const std::string target = ReplaceExtension(path, "gmf");
+  const std::string target = files::ReplaceExtension(path, "gmf");
   if (HasProtocol(path)) return ConvertInArchive(path, target);
   if (ModTime(target) > ModTime(path)) {
     log::Print(kNewer);
@@ -149,13 +143,13 @@ int ConvertFBXToGMF(const std::string& path) {
 }
 
 int ConvertDAEToGMF(const std::string& path) {
-  const std::string target = ReplaceExtension(path, "gmf");
+  const std::string target = files::ReplaceExtension(path, "gmf");
   if (HasProtocol(path)) return ConvertInArchive(path, target);
   if (ModTime(target) > ModTime(path)) {
     log::Print(kNewer);
     return 1;
   }
-  const std::string intermediate = ReplaceExtension(path, "fbx");
+  const std::string intermediate = files::ReplaceExtension(path, "fbx");
   log::Print("Converting mesh \"" + path + "\"...");
   SetAside previous;
   if (!previous.Move(intermediate)) {
@@ -163,7 +157,7 @@ int ConvertDAEToGMF(const std::string& path) {
     return 0;
   }
   const std::string source = ArgumentPath(path);
-  if (!RunConverter("sceneconv", {source, ReplaceExtension(source, "fbx"), "0"})) return 0;
+  if (!RunConverter("sceneconv", {source, files::ReplaceExtension(source, "fbx"), "0"})) return 0;
   if (!IsFile(RealPath(intermediate))) {
     log::Warning("Failed to convert \"" + path + "\".");
     return 0;

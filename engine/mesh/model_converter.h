@@ -19,8 +19,4 @@ int ConvertFBXToGMF(const std::string& path);
 // 1 when the GMF file beside the COLLADA file is there to load, else 0.
 int ConvertDAEToGMF(const std::string& path);
 
-// The path with its extension (the text after the last "." of the file
-// name) replaced by `extension`, given without the dot.
-std::string ReplaceExtension(const std::string& path, const std::string& extension);
-
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/mat4.h"
 #include "engine/model/model_commands.h"
-#include "engine/scene/world_update_hooks.h"
+#include "engine/scene/hooks.h"
 #include "engine/script/script_binding.h"
 
 namespace engine {
@@ -104,7 +104,7 @@ void InitModels() {
   script::ExposeClass(TModel::StaticClass());
   RegisterScriptFunctions();
 
-  scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
+  scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   hooks.usesCollisionScript = [](const TEntity& e) -> int {
     const TModel* m = AsModel(e);
     return m ? m->UseCollisionScript() : 0;

@@ -6,6 +6,7 @@
 #include "engine/core/abstract_path.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/core/stream.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_loading.h"
@@ -15,39 +16,6 @@
 namespace engine {
 
 namespace {
-
-std::size_t NameStart(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// The position of the extension's dot in the file name, or npos.
-std::size_t ExtensionDot(const std::string& path) {
-  const auto dot = path.rfind('.');
-  return dot == std::string::npos || dot < NameStart(path) ? std::string::npos : dot;
-}
-
-std::string WithoutExtension(const std::string& path) {
-  const auto dot = ExtensionDot(path);
-  return dot == std::string::npos ? path : path.substr(0, dot);
-}
-
-std::string Extension(const std::string& path) {
-  const auto dot = ExtensionDot(path);
-  return dot == std::string::npos ? std::string() : path.substr(dot + 1);
-}
-
-// The file name without folder and extension.
-std::string BareName(const std::string& path) {
-  const std::string base = WithoutExtension(path);
-  return base.substr(NameStart(base));
-}
-
-// The folder of the file, without the separator after it.
-std::string Folder(const std::string& path) {
-  const std::size_t start = NameStart(path);
-  return start == 0 ? std::string() : path.substr(0, start - 1);
-}
 
 std::string Trim(const std::string& s) {
   const char* blanks = " \t\r\n\v\f";
@@ -165,8 +133,8 @@ Ref<TModel> LoadModel(const std::string& url, TEntity* parent, const TMat4* matr
     return Ref<TModelRef>(found)->Instance(parent, matrix);
 
   log::Print("Loading model \"" + path + "\"...");
-  const std::string base = WithoutExtension(path);
-  const std::string extension = Extension(path);
+  const std::string base = files::WithoutExtension(path);
+  const std::string extension = files::ExtensionOf(path);
   Ref<TModelRef> ref;
   // An instance shows at most eight levels, and eight distances choose
   // among them: further level files would never be shown, so none is read.
@@ -184,10 +152,10 @@ Ref<TModel> LoadModel(const std::string& url, TEntity* parent, const TMat4* matr
       ref = New<TModelRef>();
       ref->path = path;
       ref->EnterNameMap();
-      ref->prefix = LowerKey(BareName(path)) + "_";
+      ref->prefix = LowerKey(files::StemOf(path)) + "_";
       ref->shape = LoadShape(base + ".phy");
-      const std::string folder = Folder(path);
-      ReadKeyFile(*ref, (folder.empty() ? "" : folder + "/") + BareName(path) + ".ini");
+      const std::string folder = files::FolderOf(path);
+      ReadKeyFile(*ref, (folder.empty() ? "" : folder + "/") + files::StemOf(path) + ".ini");
       ReadScriptFile(*ref, base + ".lua");
     }
     ref->AddLODEntity(mesh.get());

@@ -6,14 +6,15 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/core/stream.h"
 #include "engine/mesh/mesh.h"
 #include "engine/model/model.h"
-#include "engine/surface/surface.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/physics/shape_world.h"
 #include "engine/scene/world.h"
 #include "engine/script/model_hook_call.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 
@@ -30,14 +31,6 @@ void Unmap(const TModelRef* ref) {
   auto& map = NameMap();
   auto it = map.find(ref->path);
   if (it != map.end() && it->second == ref) map.erase(it);
-}
-
-// The path without the extension of its file name.
-std::string WithoutExtension(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
 }
 
 // Adds every surface of the mesh and of the meshes below it to the tree,
@@ -177,7 +170,7 @@ int TModelRef::FreeClass() {
 int TModelRef::ResetLua() {
   Ref<TModelRef> hold(this);
   scriptflags = kAllModelHooks;
-  const std::string base = WithoutExtension(path);
+  const std::string base = files::WithoutExtension(path);
   std::string script;
   if (FileExists(base + ".lua"))
     script = base + ".lua";

@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "engine/scene/list.h"
 #include "engine/physics/shape.h"
+#include "engine/scene/list.h"
 
 namespace engine {
 

@@ -21,7 +21,7 @@ struct Binding {
   bool stepAdded = false;
   bound::FunctionTable table;
 
-  bool Load(int shutdownOrder, startup::Step free) {
+  bool Load(startup::ShutdownStep shutdownOrder, startup::Step free) {
     if (!stepAdded) {
       stepAdded = true;
       startup::AddShutdownStep(shutdownOrder, free);
@@ -71,11 +71,11 @@ Binding& Joints() {
 
 }  // namespace
 
-bool LoadLibrary() { return Physics().Load(80, &FreeLibrary); }
+bool LoadLibrary() { return Physics().Load(startup::kShutdownPhysicsLibrary, &FreeLibrary); }
 bool LibraryLoaded() { return Physics().library != nullptr; }
 void FreeLibrary() { Physics().Free(); }
 
-bool LoadJointLibrary() { return Joints().Load(81, &FreeJointLibrary); }
+bool LoadJointLibrary() { return Joints().Load(startup::kShutdownJointLibrary, &FreeJointLibrary); }
 bool JointLibraryLoaded() { return Joints().library != nullptr; }
 void FreeJointLibrary() { Joints().Free(); }
 

@@ -25,7 +25,7 @@ NewtonWorld* World() {
   if (s.world) return s.world;
   if (!s.stepAdded) {
     s.stepAdded = true;
-    startup::AddShutdownStep(70, &Forget);
+    startup::AddShutdownStep(startup::kShutdownShapeWorld, &Forget);
   }
   if (!physics::LoadLibrary()) return nullptr;
   s.world = physics::NewtonCreate();

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "engine/core/path_text.h"
+
 namespace engine::platform {
 namespace {
 
@@ -14,26 +16,19 @@ std::string& LastError() {
   return *e;
 }
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string FindEngineFolder() {
   Dl_info info{};
   // Any symbol of the engine names the binary it was loaded from.
   if (dladdr(reinterpret_cast<void*>(&FindEngineFolder), &info) && info.dli_fname && *info.dli_fname) {
     char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved)) return FolderOf(resolved);
+    if (realpath(info.dli_fname, resolved)) return files::FolderOf(resolved, files::PathKind::kSystem);
   }
   // The main program may be reported by its bare invocation name.
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n > 0) {
     exe[n] = 0;
-    return FolderOf(exe);
+    return files::FolderOf(exe, files::PathKind::kSystem);
   }
   return ".";
 }

@@ -2,8 +2,9 @@
 
 #include <GL/glew.h>
 
-#include <cctype>
 #include <climits>
+
+#include "engine/core/path_text.h"
 
 namespace engine {
 namespace {
@@ -58,12 +59,6 @@ int CachedExtension(int& cache, std::string_view name) {
   if (Extensions().empty()) return 0;
   cache = GLExtensionSupported(name);
   return cache;
-}
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& ch : r) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return r;
 }
 
 }  // namespace
@@ -141,7 +136,7 @@ void GLActiveTexture(int unit) {
 namespace glcaps {
 
 int VendorIdFromString(std::string_view vendor) {
-  const std::string v = Lower(vendor);
+  const std::string v = files::Lower(vendor);
   int id = 0;
   if (v.find("ati technologies") != std::string::npos) id = kAti;
   if (v.find("nvidia") != std::string::npos) id = kNvidia;

@@ -6,13 +6,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/startup.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/frame_capture.h"
-#include "engine/platform/hooks.h"
 #include "engine/platform/input.h"
 
 namespace engine::platform {
@@ -215,7 +216,7 @@ bool OpenGraphics(int width, int height, int depth, int hz, int flags) {
   input::WindowOpened();
   if (!s.shutdownStepAdded) {
     s.shutdownStepAdded = true;
-    startup::AddShutdownStep(90, &ShutDownGraphics);
+    startup::AddShutdownStep(startup::kShutdownGraphics, &ShutDownGraphics);
   }
   return true;
 }
@@ -232,6 +233,21 @@ void CloseGraphics() {
 bool GraphicsOpen() noexcept { return S().window != nullptr; }
 int GraphicsWidth() noexcept { return S().width; }
 int GraphicsHeight() noexcept { return S().height; }
+
+namespace {
+std::multimap<int, std::pair<FlipHook, void*>>& FlipHooks() {
+  static auto* m = new std::multimap<int, std::pair<FlipHook, void*>>;
+  return *m;
+}
+}  // namespace
+
+void AddFlipHook(int priority, FlipHook hook, void* context) {
+  FlipHooks().emplace(priority, std::make_pair(hook, context));
+}
+
+void RunFlipHooks() {
+  for (auto& [priority, hook] : FlipHooks()) hook.first(hook.second);
+}
 
 void Flip(int sync) {
   RunFlipHooks();

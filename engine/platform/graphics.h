@@ -42,6 +42,12 @@ bool GraphicsOpen() noexcept;
 int GraphicsWidth() noexcept;
 int GraphicsHeight() noexcept;
 
+// The flip hooks: functions that every Flip runs, by priority, before it
+// presents. Lower priorities run first; equal priorities in the order added.
+using FlipHook = void (*)(void* context);
+void AddFlipHook(int priority, FlipHook hook, void* context);
+void RunFlipHooks();
+
 // Runs the flip hooks, then presents the back buffer: sync 0 at once, 1 at
 // the vertical blank, -1 paced to the refresh rate given to OpenGraphics (a
 // vertical-blank wait when none was given). A swap interval that the driver

@@ -23,27 +23,21 @@ int Pumped(F&& query) {
 }  // namespace
 
 ENGINE_EXPORT int SetAppTitle(const char* title) {
-  return exports::Guard([t = exports::Str(title)] {
-    platform::SetAppTitle(t);
-    return 0;
-  });
+  return exports::Do([t = exports::Str(title)] { platform::SetAppTitle(t); });
 }
 
 ENGINE_EXPORT int AppTerminate(void) { return Pumped([] { return input::TakeCloseRequest(); }); }
 ENGINE_EXPORT int AppSuspended(void) { return Pumped([] { return input::Suspended(); }); }
 
 ENGINE_EXPORT int MakeFPSGame(void) {
-  return exports::Guard([] {
-    platform::OpenWebAddress(kFpsGamePage);
-    return 0;
-  });
+  return exports::Do([] { platform::OpenWebAddress(kFpsGamePage); });
 }
 
 ENGINE_EXPORT int GetChar(void) { return Pumped([] { return input::TakeChar(); }); }
 ENGINE_EXPORT int FlushKeys(void) {
-  return Pumped([] {
+  return exports::Do([] {
+    input::PumpEvents();
     input::FlushKeys();
-    return 0;
   });
 }
 ENGINE_EXPORT int KeyDown(int key) { return Pumped([key] { return input::KeyDown(key); }); }
@@ -54,27 +48,18 @@ ENGINE_EXPORT int MouseZ(void) { return Pumped([] { return input::MouseZ(); }); 
 ENGINE_EXPORT int MouseDown(int button) { return Pumped([button] { return input::MouseDown(button); }); }
 ENGINE_EXPORT int MouseHit(int button) { return Pumped([button] { return input::TakeMouseHits(button); }); }
 ENGINE_EXPORT int FlushMouse(void) {
-  return Pumped([] {
+  return exports::Do([] {
+    input::PumpEvents();
     input::FlushMouse();
-    return 0;
   });
 }
 
 ENGINE_EXPORT int ShowMouse(void) {
-  return exports::Guard([] {
-    platform::ShowPointer(true);
-    return 0;
-  });
+  return exports::Do([] { platform::ShowPointer(true); });
 }
 ENGINE_EXPORT int HideMouse(void) {
-  return exports::Guard([] {
-    platform::ShowPointer(false);
-    return 0;
-  });
+  return exports::Do([] { platform::ShowPointer(false); });
 }
 ENGINE_EXPORT int MoveMouse(int x, int y) {
-  return exports::Guard([&] {
-    platform::MovePointer(x, y);
-    return 0;
-  });
+  return exports::Do([&] { platform::MovePointer(x, y); });
 }

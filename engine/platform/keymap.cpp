@@ -7,6 +7,8 @@
 #include <charconv>
 #include <string>
 
+#include "engine/core/path_text.h"
+
 namespace engine::platform::keymap {
 namespace {
 
@@ -109,8 +111,7 @@ int FromName(std::string_view name) noexcept {
     if (ec != std::errc() || end != name.data() + name.size() || v < 1 || v > 255) return 0;
     return v;
   }
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = files::Lower(name);
   if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
     int n = 0;
     auto [end, ec] = std::from_chars(lower.data() + 1, lower.data() + lower.size(), n);

@@ -1,5 +1,7 @@
 #include "engine/render/batch.h"
 
+#include "engine/surface/surface.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -54,6 +56,11 @@ void TBatch::Clear() noexcept {
   instance_count = 0;
   sortdist = kUnsortedDistance;
   useconditionalrender = 0;
+}
+
+TBatch& BatchOf(TSurface& surface) {
+  if (!surface.batch) surface.batch = New<TBatch>();
+  return static_cast<TBatch&>(*surface.batch);
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
-// TBatch: the instances of one surface collected for drawing. Every surface
-// makes one empty batch when it is made and keeps it; entity drawing adds
+// TBatch: the instances of one surface collected for drawing. A surface gets
+// its batch when it is first drawn and keeps it; entity drawing adds
 // instances and queues the surface on the view, and the view draws the
-// batch through the surface's DrawBegin (or ShadowBegin), DrawMid per
-// instance or one instanced call, and DrawEnd, then clears it.
+// batch through SurfaceDrawBegin (or SurfaceShadowBegin), SurfaceDrawMid per
+// instance or one instanced call, and SurfaceDrawEnd, then clears it.
 //
 // Instance matrices live in one flat array that grows by doubling, with the
 // instance colour in the fourth component of each row, so one uniform array
@@ -15,6 +15,8 @@
 #include "engine/core/vec4.h"
 
 namespace engine {
+
+class TSurface;
 
 class TBatch : public Object {
   ENGINE_CLASS(TBatch)
@@ -56,5 +58,8 @@ class TBatch : public Object {
  private:
   void Reserve(int instances);
 };
+
+// The surface's batch, made on first use.
+TBatch& BatchOf(TSurface& surface);
 
 }  // namespace engine

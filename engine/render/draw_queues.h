@@ -1,7 +1,8 @@
 // DrawQueues: what one camera (or a light's shadow view) collects while its
 // visible entities draw themselves: the surfaces whose batches received
 // their first instance for this view, and the depth-sorted records. The
-// camera carries it beside its RenderView; mesh drawing finds it there.
+// camera carries it beside its RenderView; the surfaces a drawn entity hands
+// its view (RenderView::QueueSurface) land here.
 #pragma once
 
 #include <deque>
@@ -29,6 +30,12 @@ class DrawQueues {
   // The queues of a view, or null for a view that keeps none.
   static DrawQueues* Of(RenderView& view);
 
+  // One surface of a drawn entity: skipped when its material is invisible
+  // (outside shadow views); a depth-sort record while the view collects
+  // them and the material is depth-sorted; else one instance (the entity's
+  // matrix, skinning matrices and colour) in the surface's batch, which is
+  // queued with its first instance.
+  void QueueSurface(RenderView& view, TEntity& entity, TSurface& surface, const float* skinning);
   // Puts a surface at the front of the batch queue.
   void QueueBatch(TSurface& surface);
   // A new record in the depth-sort map (nothing without a map).

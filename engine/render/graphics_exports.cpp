@@ -13,10 +13,7 @@ ENGINE_EXPORT int Graphics(int width, int height, int depth, int hz, int flags) 
 }
 
 ENGINE_EXPORT int Flip(int sync) {
-  return exports::Guard([&] {
-    platform::Flip(sync);
-    return 0;
-  });
+  return exports::Do([&] { platform::Flip(sync); });
 }
 
 ENGINE_EXPORT int GraphicsWidth(void) { return exports::Guard([] { return platform::GraphicsWidth(); }); }

@@ -47,7 +47,7 @@ int TLight::Refresh(const TMesh* mesh) {
 
 void TLight::AddMesh(TMesh& mesh) {
   affectedMeshes[&mesh] = Ref<TMesh>(&mesh);
-  mesh.affectedLights[this] = Ref<TLight>(this);
+  mesh.affectedLights[this] = Ref<TEntity>(this);
 }
 
 void TLight::ClearAffectedMeshes() {

@@ -38,7 +38,8 @@ class TLight : public TEntity {
   // Raises the redraw flags because of that mesh (null: no particular
   // mesh). Safe to call any number of times. Returns 0.
   virtual int Refresh(const TMesh* mesh);
-  // Puts the mesh in `affectedMeshes` and the light in the mesh's lights.
+  // Puts the mesh in `affectedMeshes` and the light in the mesh's lights
+  // (and nothing else: the mesh's own offer also refreshes the light).
   virtual void AddMesh(TMesh& mesh);
   // Rebuilds `affectedMeshes` from the meshes in the light's box that cast
   // shadows, are shown and that AffectsMesh accepts.

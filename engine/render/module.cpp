@@ -1,17 +1,48 @@
 #include "engine/render/module.h"
 
 #include "engine/core/startup.h"
+#include "engine/mesh/hooks.h"
+#include "engine/mesh/mesh.h"
 #include "engine/render/batch.h"
+#include "engine/render/draw_queues.h"
 #include "engine/render/light.h"
 #include "engine/render/zsort_object.h"
+#include "engine/scene/hooks.h"
+#include "engine/scene/render_view.h"
 
 namespace engine::render {
+
+namespace {
+
+// What the layers below reach of the renderer: the surfaces drawn entities
+// hand their views, and the lights that cover meshes.
+void InstallHooks() {
+  scene::Hooks().view.queueSurface = [](RenderView& view, TEntity& e, TSurface& s, const float* skinning) {
+    if (DrawQueues* queues = DrawQueues::Of(view)) queues->QueueSurface(view, e, s, skinning);
+  };
+  meshes::MeshHooks& lights = meshes::Hooks();
+  lights.offerLight = [](TEntity& e, TMesh& mesh) {
+    if (auto* light = dynamic_cast<TLight*>(&e); light && light->AffectsMesh(mesh)) {
+      light->AddMesh(mesh);
+      light->Refresh(&mesh);
+    }
+  };
+  lights.unlinkLight = [](TEntity& e, TMesh& mesh) {
+    if (auto* light = dynamic_cast<TLight*>(&e)) light->affectedMeshes.erase(&mesh);
+  };
+  lights.refreshLight = [](TEntity& e, const TMesh& mesh) {
+    if (auto* light = dynamic_cast<TLight*>(&e)) light->Refresh(&mesh);
+  };
+}
+
+}  // namespace
 
 void InitModule() {
   if (!startup::Once("render")) return;
   class_registry::Register(TBatch::StaticClass());
   class_registry::Register(TZSortObject::StaticClass());
   class_registry::Register(TLight::StaticClass());
+  InstallHooks();
 }
 
 }  // namespace engine::render

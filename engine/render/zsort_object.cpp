@@ -1,7 +1,7 @@
 #include "engine/render/zsort_object.h"
 
-#include "engine/surface/surface.h"
 #include "engine/scene/entity.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 

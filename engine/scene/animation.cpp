@@ -1,6 +1,5 @@
 #include "engine/scene/animation.h"
 
-#include "engine/mesh/mesh.h"
 #include "engine/scene/entity.h"
 
 namespace engine {
@@ -62,12 +61,6 @@ AnimationOnlyScope::~AnimationOnlyScope() { animationOnly = false; }
 TAnimation& AnimationOf(TEntity& entity) {
   if (!entity.animation) entity.animation = New<TAnimation>();
   return *entity.animation;
-}
-
-TMesh* AsSkinnedMesh(TEntity* entity) {
-  if (!entity || !(entity->GetClass() & kClassMesh) || !entity->IsA(TMesh::StaticClass())) return nullptr;
-  auto* mesh = static_cast<TMesh*>(entity);
-  return mesh->CountSurfaces() > 0 ? mesh : nullptr;
 }
 
 }  // namespace engine

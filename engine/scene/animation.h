@@ -16,7 +16,6 @@
 namespace engine {
 
 class TEntity;
-class TMesh;
 
 // Floats per key frame: translation x, y, z, quaternion x, y, z, w.
 inline constexpr int kFloatsPerKey = 7;
@@ -59,10 +58,6 @@ class TAnimation : public Object {
 // The entity's animation record; made on the spot should an entity have
 // none, so callers never see null.
 TAnimation& AnimationOf(TEntity& entity);
-
-// The entity as a mesh with at least one surface (one that can hold
-// skinning matrices), else null.
-TMesh* AsSkinnedMesh(TEntity* entity);
 
 // The switch that makes the model file reader skip surfaces: set only
 // while LoadAnimation reads a file (through AnimationOnlyScope).

@@ -5,16 +5,17 @@
 #include <random>
 
 #include "engine/core/abstract_path.h"
-#include "engine/platform/apptime.h"
 #include "engine/core/log.h"
 #include "engine/core/math_util.h"
-#include "engine/surface/surface.h"
-#include "engine/scene/group.h"
-#include "engine/scene/joint.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/platform/apptime.h"
+#include "engine/scene/group.h"
+#include "engine/scene/hooks.h"
+#include "engine/scene/joint.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
-#include "engine/scene/world_update_hooks.h"
+#include "engine/surface/surface.h"
+#include "include/engine.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ namespace {
 constexpr int kActiveBodyRow = 100000;
 constexpr int kActiveBodyTotal = 800000;
 // The callback id of a body's collision filter.
-constexpr int kCallbackCollisionFilter = 101;
+constexpr int kCallbackCollisionFilter = ENGINE_CALLBACK_COLLISION_FILTER;
 
 std::map<std::string, Ref<TBodyRef>>& BodyReferences() {
   static auto* m = new std::map<std::string, Ref<TBodyRef>>;
@@ -523,7 +524,7 @@ BodyContactSettings SettingsOf(const TEntity& e) {
 }  // namespace
 
 void InstallBodyHooks() {
-  auto& h = UpdateHooks();
+  auto& h = Hooks().update;
   h.showMovedBody = &ShowMovedBody;
   h.bodyContactSettings = &SettingsOf;
 }

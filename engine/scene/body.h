@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/entity.h"
 #include "engine/physics/shape.h"
+#include "engine/scene/entity.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/scene/collision_event_queue.h"
 
-#include "engine/scene/world_update_hooks.h"
+#include "engine/scene/hooks.h"
 
 namespace engine {
 
@@ -30,7 +30,7 @@ bool CollisionEventQueue::Record(int thread, TEntity& entity, TEntity& other, co
 namespace {
 
 bool WantsEvents(const TEntity& e) {
-  const scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
+  const scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   return e.CollisionCallback || (hooks.usesCollisionScript && hooks.usesCollisionScript(e));
 }
 

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "engine/core/math_util.h"
-#include "engine/scene/collision_event_queue.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/scene/collision_event_queue.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
-#include "engine/scene/world_update_hooks.h"
 
 namespace engine {
 
@@ -199,7 +199,7 @@ void StepController(TEntity& e, int lastStep) {
 
 }  // namespace
 
-void InstallControllerHooks() { UpdateHooks().updateController = &StepController; }
+void InstallControllerHooks() { Hooks().update.updateController = &StepController; }
 
 }  // namespace scene
 

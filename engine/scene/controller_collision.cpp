@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "engine/core/math_util.h"
-#include "engine/scene/collision_event_queue.h"
 #include "engine/physics/collision_table.h"
-#include "engine/scene/controller.h"
 #include "engine/physics/physics_binding.h"
-#include "engine/scene/pick.h"
-#include "engine/scene/pick_terrain.h"
 #include "engine/physics/shape.h"
+#include "engine/scene/collision_event_queue.h"
+#include "engine/scene/controller.h"
+#include "engine/scene/hooks.h"
+#include "engine/scene/pick.h"
 #include "engine/scene/world.h"
 
 namespace engine {

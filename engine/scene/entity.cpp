@@ -5,12 +5,12 @@
 // entity_visibility.cpp; messages in entity_message.cpp.
 #include "engine/scene/entity.h"
 
+#include "engine/physics/physics_binding.h"
 #include "engine/platform/query.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/group.h"
 #include "engine/scene/host_callbacks.h"
 #include "engine/scene/octree_node.h"
-#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -190,7 +190,7 @@ void TEntity::CopyTo(TEntity& dest, int recursive) {
     }
   // A copied skinned mesh: the entities below it write their skinning
   // matrices into the copy, not into the source.
-  if (AsSkinnedMesh(&dest)) dest.FixAnimMesh();
+  if (dest.AsSkinnedMesh()) dest.FixAnimMesh();
 
   if (world && world == dest.world) dest.SetGroup(group.get(), 0);
   dest.InvalidateRecursiveAABB();

@@ -34,7 +34,10 @@ class RenderView;
 class TSound;
 class TSource;
 class TAnimation;
-class TMesh;
+
+namespace scene {
+struct PickState;
+}  // namespace scene
 
 // Class ids answered by GetClass, one bit per kind.
 enum EntityClass : int {
@@ -323,6 +326,10 @@ class TEntity : public Object {
   virtual void DrawEnd();
   // No hit for a plain entity.
   virtual int RayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal, float radius, int flag);
+  // Tests the running pick's line against the entity's own geometry,
+  // recording hits (scene::SetPickResult) and moving the line's end onto
+  // them. The line pick asks meshes; the base has no geometry.
+  virtual void Pick(scene::PickState& /*pick*/) {}
 
   // Hierarchy.
   virtual void IncrementRenderableEntities(int n);
@@ -349,7 +356,7 @@ class TEntity : public Object {
   // Stores a host callback under its id; other ids are ignored.
   virtual void SetCallback(HostCallback fn, int id);
 
-  // Skeletal animation (engine/geometry/entity_animation.cpp). Sequence
+  // Skeletal animation (entity_animation.cpp). Sequence
   // numbers are shared by the whole tree; an entity without keys in a
   // sequence keeps its pose but passes the call on to its children.
   // Appends the source tree's sequence to this tree, children matched by
@@ -370,9 +377,16 @@ class TEntity : public Object {
   virtual void UpdateAnimationMatrix(int recursive);
   // The nearest ancestor (not the entity itself) that is a mesh with at
   // least one surface, or null.
-  virtual TMesh* FindAnimMesh();
+  virtual TEntity* FindAnimMesh();
   // Entities with keys look up their animMesh again (after a copy).
   virtual void FixAnimMesh();
+  // The entity as a mesh with at least one surface (one that can hold
+  // skinning matrices), else null; meshes answer.
+  virtual TEntity* AsSkinnedMesh() { return nullptr; }
+  // Stores a posed entity's skinning matrix (its bind pose's inverse, then
+  // its global matrix) in slot `index` of a skinned mesh; meshes answer,
+  // other entities hold no skinning matrices.
+  virtual void SetSkinMatrix(int /*index*/, const TMat4& /*skin*/) {}
   // Adds the animation of a model file as a new sequence of this tree; the
   // new sequence's number, or -1.
   virtual int LoadAnimation(const std::string& path);

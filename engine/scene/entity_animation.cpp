@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "engine/scene/animation.h"
-#include "engine/mesh/mesh.h"
-#include "engine/mesh/mesh_loading.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/hooks.h"
 
 namespace engine {
 
@@ -122,41 +121,23 @@ void TEntity::SetFrame(float frame, float blend, int sequence, int recursive, in
 }
 
 void TEntity::UpdateAnimationMatrix(int recursive) {
-  auto* mesh = static_cast<TMesh*>(animMesh.get());
-  if (mesh && mesh->bonecount != 0) {
-    const std::size_t size = static_cast<std::size_t>(std::max(mesh->bonecount, 0)) * 16;
-    // Slots start as the identity, the bind pose: a bone that is never
-    // posed leaves its vertices where they were bound instead of
-    // collapsing them onto the origin.
-    if (mesh->animMatrix.empty()) {
-      const auto identity = TMat4::Identity().ToArray();
-      mesh->animMatrix.resize(size);
-      for (std::size_t i = 0; i < size; i += 16) std::copy_n(identity.data(), 16, mesh->animMatrix.data() + i);
-    }
-    // A bone index outside the mesh's matrices has no slot to write.
-    const std::size_t at = static_cast<std::size_t>(animMatrixIndex) * 16;
-    if (animMatrixIndex >= 0 && at + 16 <= mesh->animMatrix.size()) {
-      // The bind pose's inverse, then the current global matrix: a vertex
-      // in the bind pose goes where the entity now puts it.
-      TMat4 skin = mat;
-      // An entity never given a bind pose (all zero) counts as bound at
-      // the origin.
-      if (hasoriginalmatinverse || !(originalmatinverse == TMat4{})) Mat4MulAffine(mat, originalmatinverse, skin);
-      skin.iw = skin.jw = skin.kw = 0;
-      skin.tw = 1;
-      std::copy_n(skin.Pointer(), 16, mesh->animMatrix.data() + at);
-    }
-    if (mesh->castshadows) {
-      mesh->AddToUpdateList();
-      mesh->haslastrendermatrix = 0;
-    }
+  if (auto* mesh = static_cast<TEntity*>(animMesh.get())) {
+    // The bind pose's inverse, then the current global matrix: a vertex in
+    // the bind pose goes where the entity now puts it.
+    TMat4 skin = mat;
+    // An entity never given a bind pose (all zero) counts as bound at the
+    // origin.
+    if (hasoriginalmatinverse || !(originalmatinverse == TMat4{})) Mat4MulAffine(mat, originalmatinverse, skin);
+    skin.iw = skin.jw = skin.kw = 0;
+    skin.tw = 1;
+    mesh->SetSkinMatrix(animMatrixIndex, skin);
   }
   if (recursive) ForEachKid(*this, [](TEntity& kid) { kid.UpdateAnimationMatrix(1); });
 }
 
-TMesh* TEntity::FindAnimMesh() {
+TEntity* TEntity::FindAnimMesh() {
   for (TEntity* e = parent.get(); e; e = e->parent.get())
-    if (TMesh* mesh = AsSkinnedMesh(e)) return mesh;
+    if (TEntity* mesh = e->AsSkinnedMesh()) return mesh;
   return nullptr;
 }
 
@@ -173,11 +154,8 @@ int TEntity::LoadAnimation(const std::string& path) {
   Ref<TEntity> hold(this);
   // A fresh tree in the current world, surfaces skipped; FBX and COLLADA
   // files are converted to GMF on the way, as for any mesh.
-  Ref<TMesh> loaded;
-  {
-    AnimationOnlyScope animationOnly;
-    loaded = LoadMesh(path, nullptr, kLoadMeshUnique);
-  }
+  auto load = scene::Hooks().animation.loadAnimationFile;
+  Ref<TEntity> loaded = load ? load(path) : nullptr;
   if (!loaded) return -1;
   CopyFrames(*loaded);
   loaded->Free();

@@ -15,7 +15,6 @@ namespace {
 
 TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
 
-
 }  // namespace
 
 // ---- keys, targets, messages, callbacks -----------------------------------
@@ -55,14 +54,15 @@ ENGINE_EXPORT int SetEntityCallback(void* entity, void* function, int id) {
 // ---- appearance ----------------------------------------------------------------
 
 ENGINE_EXPORT int EntityColor(void* entity, const float* color, int recursive) {
-  return exports::Do([&] { Entity(entity).SetColor(color, recursive); });
+  return exports::Do([&] {
+    TEntity& e = Entity(entity);
+    const TVec4 c = exports::VecArg<TVec4>(color, "color");
+    e.SetColor(&c.x, recursive);
+  });
 }
 
 ENGINE_EXPORT int GetEntityColor(void* entity, float* color) {
-  return exports::Do([&] {
-    const TVec4& c = Entity(entity).color;
-    color[0] = c.x, color[1] = c.y, color[2] = c.z, color[3] = c.w;
-  });
+  return exports::Do([&] { exports::VecOut(Entity(entity).color, color, "color"); });
 }
 
 ENGINE_EXPORT int EntityOrder(void* entity, int order, int recursive) {

@@ -1,6 +1,7 @@
 // Exports of the entity family: creation and freeing, transforms, the
-// hierarchy and the host's user data. Vector arguments are float arrays,
-// read for inputs and written for outputs.
+// hierarchy and the host's user data. Positions, scales, translations and
+// alignment vectors go through the vector maker (a NaN y takes x, a NaN z
+// takes y); rotations, moves and turns are taken as given.
 #include "engine/core/entity_data.h"
 #include "engine/core/export_frame.h"
 #include "engine/scene/pivot.h"
@@ -11,14 +12,6 @@ using namespace engine;
 namespace {
 
 TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
-
-// The array as given, or completed by the vector maker (a NaN y takes x, a
-// NaN z takes y).
-TVec3 Raw(const float* v) { return {v[0], v[1], v[2]}; }
-TVec3 Made(const float* v) { return Vec3(v[0], v[1], v[2]); }
-
-void Out(const TVec3& v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
-
 
 }  // namespace
 
@@ -46,31 +39,33 @@ ENGINE_EXPORT void* CopyEntity(void* entity, int recursive) {
 }
 
 ENGINE_EXPORT int PositionEntity(void* entity, const float* position, int global) {
-  return exports::Do([&] { Entity(entity).SetPosition(Made(position), global); });
+  return exports::Do([&] { Entity(entity).SetPosition(exports::MadeVecArg<TVec3>(position, "position"), global); });
 }
 
 ENGINE_EXPORT int RotateEntity(void* entity, const float* rotation, int global) {
-  return exports::Do([&] { Entity(entity).SetRotation(Raw(rotation), global); });
+  return exports::Do([&] { Entity(entity).SetRotation(exports::VecArg<TVec3>(rotation, "rotation"), global); });
 }
 
 ENGINE_EXPORT int ScaleEntity(void* entity, const float* scale) {
-  return exports::Do([&] { Entity(entity).SetScale(Made(scale)); });
+  return exports::Do([&] { Entity(entity).SetScale(exports::MadeVecArg<TVec3>(scale, "scale")); });
 }
 
 ENGINE_EXPORT int MoveEntity(void* entity, const float* move, int flag) {
-  return exports::Do([&] { Entity(entity).Move(Raw(move), flag); });
+  return exports::Do([&] { Entity(entity).Move(exports::VecArg<TVec3>(move, "move"), flag); });
 }
 
 ENGINE_EXPORT int TranslateEntity(void* entity, const float* translation, int global) {
-  return exports::Do([&] { Entity(entity).Translate(Made(translation), global); });
+  return exports::Do(
+      [&] { Entity(entity).Translate(exports::MadeVecArg<TVec3>(translation, "translation"), global); });
 }
 
 ENGINE_EXPORT int TurnEntity(void* entity, const float* turn, int global) {
-  return exports::Do([&] { Entity(entity).Turn(Raw(turn), global); });
+  return exports::Do([&] { Entity(entity).Turn(exports::VecArg<TVec3>(turn, "turn"), global); });
 }
 
 ENGINE_EXPORT int AlignToVector(void* entity, const float* vector, int axis, float rate, float roll) {
-  return exports::Do([&] { Entity(entity).AlignToVector(Made(vector), axis, rate, roll); });
+  return exports::Do(
+      [&] { Entity(entity).AlignToVector(exports::MadeVecArg<TVec3>(vector, "vector"), axis, rate, roll); });
 }
 
 ENGINE_EXPORT int PointEntity(void* entity, void* target, int axis, float rate, float roll) {
@@ -78,44 +73,34 @@ ENGINE_EXPORT int PointEntity(void* entity, void* target, int axis, float rate, 
 }
 
 ENGINE_EXPORT int EntityPosition(void* entity, float* position, int global) {
-  return exports::Do([&] { Out(Entity(entity).GetPosition(global), position); });
+  return exports::Do([&] { exports::VecOut(Entity(entity).GetPosition(global), position, "position"); });
 }
 
 ENGINE_EXPORT int EntityRotation(void* entity, float* rotation, int global) {
-  return exports::Do([&] { Out(Entity(entity).GetRotation(global), rotation); });
+  return exports::Do([&] { exports::VecOut(Entity(entity).GetRotation(global), rotation, "rotation"); });
 }
 
 ENGINE_EXPORT int EntityScale(void* entity, float* scale) {
-  return exports::Do([&] { Out(Entity(entity).scale, scale); });
+  return exports::Do([&] { exports::VecOut(Entity(entity).scale, scale, "scale"); });
 }
 
 ENGINE_EXPORT int EntityQuat(void* entity, float* quat) {
-  return exports::Do([&] {
-    const TQuat& q = Entity(entity).quaternion;
-    quat[0] = q.x, quat[1] = q.y, quat[2] = q.z, quat[3] = q.w;
-  });
+  return exports::Do([&] { exports::VecOut(Entity(entity).quaternion, quat, "quat"); });
 }
 
 ENGINE_EXPORT int Slerp(const float* q0, const float* q1, float t, float* out) {
   return exports::Do([&] {
-    const TQuat q = Quat(q0[0], q0[1], q0[2], q0[3]).Slerp(Quat(q1[0], q1[1], q1[2], q1[3]), t);
-    out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+    const TQuat a = exports::VecArg<TQuat>(q0, "q0"), b = exports::VecArg<TQuat>(q1, "q1");
+    exports::VecOut(a.Slerp(b, t), out, "out");
   });
 }
 
 ENGINE_EXPORT int SetEntityMatrix(void* entity, const float* matrix) {
-  return exports::Do([&] {
-    TMat4::Array a;
-    for (int i = 0; i < 16; ++i) a[i] = matrix[i];
-    Entity(entity).SetMatrix(TMat4::FromArray(a));
-  });
+  return exports::Do([&] { Entity(entity).SetMatrix(exports::VecArg<TMat4>(matrix, "matrix")); });
 }
 
 ENGINE_EXPORT int GetEntityMatrix(void* entity, float* matrix) {
-  return exports::Do([&] {
-    const TMat4::Array a = Entity(entity).mat.ToArray();
-    for (int i = 0; i < 16; ++i) matrix[i] = a[i];
-  });
+  return exports::Do([&] { exports::VecOut(Entity(entity).mat, matrix, "matrix"); });
 }
 
 ENGINE_EXPORT int EntityParent(void* entity, void* parent, int keepGlobal) {
@@ -146,10 +131,7 @@ ENGINE_EXPORT float EntityDistance(void* a, void* b) {
 }
 
 ENGINE_EXPORT int GetEntityAABB(void* entity, float* box) {
-  return exports::Do([&] {
-    const TAABB& b = Entity(entity).aabb;
-    box[0] = b.x0, box[1] = b.y0, box[2] = b.z0, box[3] = b.x1, box[4] = b.y1, box[5] = b.z1;
-  });
+  return exports::Do([&] { exports::VecOut(Entity(entity).aabb, box, "box"); });
 }
 
 ENGINE_EXPORT int SetEntityUserData(void* entity, void* data) {

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "engine/audio/source.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group.h"
-#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -3,6 +3,8 @@
 // and depth sorting, and drawing the visible children.
 #include <GL/glew.h>
 
+#include "engine/material/material.h"
+#include "engine/material/shader_commands.h"
 #include "engine/platform/query.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
@@ -96,7 +98,7 @@ void TEntity::PerformQuery(RenderView& camera) {
   Ref<TQuery> current(Find(query, key));
   if (current && !current->Available()) return;  // the last one is still pending
 
-  RenderView::UseNoShader();
+  SetShader(nullptr);
   Ref<TQuery> next(Find(activequery, key));
   if (next)
     next->Reset();
@@ -108,7 +110,7 @@ void TEntity::PerformQuery(RenderView& camera) {
   // The two swap roles: the new query is current, the former one previous.
   SetQuery(key, current.get(), 1);
   SetQuery(key, next.get(), 0);
-  RenderView::UseNoShader();
+  SetShader(nullptr);
 }
 
 int TEntity::OcclusionCulled(RenderView& camera) {
@@ -189,10 +191,10 @@ void TEntity::Draw(RenderView& camera, int drawChildren) {
   host::CallDraw(DrawEachCallback, *this, cam);
 
   if (camera.DepthSortPass() == 0 && camera.CollectsDepthSorted() && GetClass() != kClassMesh) {
-    const int sort = RenderView::MaterialSortMode(material.get());
-    if (sort != RenderView::kNoSort) {
+    const int sort = DepthSortOf(material.get());
+    if (sort != kNoDepthSort) {
       double d = scene::EntityDistanceSquared(*this, cam);
-      if (sort == RenderView::kSortOverlay) d -= 0.01;
+      if (sort == kDepthSortOverlay) d -= 0.01;
       camera.AddDepthSorted(*this, static_cast<float>(d), order);
     }
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/error.h"
+#include "engine/material/shader_commands.h"
 #include "engine/platform/query.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
@@ -279,7 +280,7 @@ void TGroup::PerformQuery(SceneViewer& camera) {
   if (TWorld* w = TWorld::Current()) ++w->queriesperformed;
   Ref<TQuery> newest(GetQuery(cam, 0));
   if (newest && !newest->Available()) return;
-  RenderView::UseNoShader();
+  SetShader(nullptr);
   Ref<TQuery> q = New<TQuery>();
   q->DrawBegin();
   scene::DrawAABB(aabb, 1);

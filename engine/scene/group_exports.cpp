@@ -3,7 +3,6 @@
 #include "engine/core/bound_functions.h"
 #include "engine/core/error.h"
 #include "engine/core/export_frame.h"
-#include "engine/core/pinned.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group_commands.h"
 #include "engine/scene/world.h"
@@ -33,7 +32,6 @@ int Relay(TEntity& e, void* context) {
   return v.fn(exports::ToHandle(&e), v.extra);
 }
 
-
 }  // namespace
 
 ENGINE_EXPORT void* CreateGroup(void* parent) {
@@ -42,8 +40,8 @@ ENGINE_EXPORT void* CreateGroup(void* parent) {
     Ref<TGroup> g = scene::CreateGroup(p);
     // Held by the current world's root or by its parent; a group that has
     // neither is kept for the host like the objects it creates.
-    if (!p && !(TWorld::Current() && TWorld::Current()->root)) pinned::Pin(g.get());
-    return exports::ToHandle(g.get());
+    if (!p && !(TWorld::Current() && TWorld::Current()->root)) return exports::Pinned(g);
+    return exports::ToHandle(g);
   });
 }
 
@@ -78,11 +76,7 @@ ENGINE_EXPORT int GroupHidden(void* group) {
 ENGINE_EXPORT int ForEachEntityInAABBDo(const float* box, int (*visitor)(void* entity, void* extra), void* extra,
                                         int mask) {
   return exports::Do([&] {
-    if (!box) RuntimeError("box is null");
-    TAABB b;
-    b.x0 = box[0], b.y0 = box[1], b.z0 = box[2];
-    b.x1 = box[3], b.y1 = box[4], b.z1 = box[5];
-    b.Update();
+    const TAABB b = exports::VecArg<TAABB>(box, "box");
     Visit v{visitor, extra};
     scene::ForEachEntityInAABBDo(b, &Relay, &v, mask);
   });

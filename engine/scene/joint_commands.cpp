@@ -1,9 +1,7 @@
 #include "engine/scene/joint_commands.h"
 
 #include "engine/core/error.h"
-#include "engine/scene/joint_custom_6dof_hinge.h"
-#include "engine/scene/joint_custom_ball.h"
-#include "engine/scene/joint_custom_slider.h"
+#include "engine/scene/joint_custom.h"
 #include "engine/scene/joint_fixed.h"
 
 namespace engine::scene {

@@ -1,5 +1,6 @@
 // Exports of the joint family: ball, hinge, slider and fixed joints between
-// two bodies, their limits, stiffness and collision mode.
+// two bodies, their limits, stiffness and collision mode. Pivots and pins
+// are taken as given.
 #include "engine/core/export_frame.h"
 #include "engine/scene/body.h"
 #include "engine/scene/joint_commands.h"
@@ -9,37 +10,34 @@ using namespace engine;
 namespace {
 TBody& Body(void* handle, const char* what) { return exports::Arg<TBody>(handle, what); }
 TJoint& Joint(void* handle) { return exports::Arg<TJoint>(handle, "joint"); }
-TVec3 In(const float* v, const char* what) {
-  if (!v) RuntimeError(std::string(what) + " is null");
-  return {v[0], v[1], v[2]};
-}
-void* Handle(const Ref<TJoint>& j) { return exports::ToHandle(j.get()); }
 }  // namespace
 
 ENGINE_EXPORT void* CreateJointBall(void* parent, void* child, const float* pivot, const float* pin) {
   return exports::Guard([&] {
     // A null pivot or pin takes the default of the command.
-    const TVec3 at = pivot ? In(pivot, "pivot") : TVec3{}, along = pin ? In(pin, "pin") : TVec3{};
-    return Handle(scene::CreateJointBall(Body(parent, "parent"), Body(child, "child"), pivot ? &at : nullptr,
-                                         pin ? &along : nullptr));
+    const std::optional<TVec3> at = exports::OptVecArg<TVec3>(pivot, "pivot");
+    const std::optional<TVec3> along = exports::OptVecArg<TVec3>(pin, "pin");
+    return exports::ToHandle(scene::CreateJointBall(Body(parent, "parent"), Body(child, "child"),
+                                                    at ? &*at : nullptr, along ? &*along : nullptr));
   });
 }
 ENGINE_EXPORT void* CreateJointHinge(void* parent, void* child, const float* pivot, const float* pin) {
   return exports::Guard([&] {
-    return Handle(
-        scene::CreateJointHinge(Body(parent, "parent"), Body(child, "child"), In(pivot, "pivot"), In(pin, "pin")));
+    const TVec3 at = exports::VecArg<TVec3>(pivot, "pivot"), along = exports::VecArg<TVec3>(pin, "pin");
+    return exports::ToHandle(scene::CreateJointHinge(Body(parent, "parent"), Body(child, "child"), at, along));
   });
 }
 ENGINE_EXPORT void* CreateJointSlider(void* parent, void* child, const float* pivot, const float* pin) {
   return exports::Guard([&] {
-    return Handle(
-        scene::CreateJointSlider(Body(parent, "parent"), Body(child, "child"), In(pivot, "pivot"), In(pin, "pin")));
+    const TVec3 at = exports::VecArg<TVec3>(pivot, "pivot"), along = exports::VecArg<TVec3>(pin, "pin");
+    return exports::ToHandle(scene::CreateJointSlider(Body(parent, "parent"), Body(child, "child"), at, along));
   });
 }
 ENGINE_EXPORT void* CreateJointFixed(void* parent, void* child, const float* pivot) {
   return exports::Guard([&] {
-    const TVec3 at = pivot ? In(pivot, "pivot") : TVec3{};
-    return Handle(scene::CreateJointFixed(Body(parent, "parent"), Body(child, "child"), at));
+    // The fixed joint holds the pose: a null pivot is the origin.
+    const TVec3 at = exports::OptVecArg<TVec3>(pivot, "pivot").value_or(TVec3{});
+    return exports::ToHandle(scene::CreateJointFixed(Body(parent, "parent"), Body(child, "child"), at));
   });
 }
 ENGINE_EXPORT int SetBallJointLimits(void* joint, float cone, float twist1, float twist2) {

@@ -1,7 +1,7 @@
 #include "engine/scene/joint_fixed.h"
 
-#include "engine/scene/body.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/scene/body.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/scene/listener.h"
 
-#include "engine/audio/listener_matrix.h"
+#include "engine/audio/openal.h"
 #include "engine/scene/group.h"
 #include "engine/scene/world.h"
 

@@ -2,16 +2,14 @@
 
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
-#include "engine/scene/body.h"
-#include "engine/scene/controller.h"
 #include "engine/scene/animation.h"
+#include "engine/scene/body.h"
 #include "engine/scene/bone.h"
+#include "engine/scene/controller.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
 #include "engine/scene/group.h"
-#include "engine/scene/joint_custom_6dof_hinge.h"
-#include "engine/scene/joint_custom_ball.h"
-#include "engine/scene/joint_custom_slider.h"
+#include "engine/scene/joint_custom.h"
 #include "engine/scene/list.h"
 #include "engine/scene/listener.h"
 #include "engine/scene/octree_node.h"
@@ -48,7 +46,7 @@ void InitModule() {
   class_registry::Register(TListener::StaticClass());
 
   // EndRender frees every world the host created (and still holds).
-  startup::AddShutdownStep(40, [] {
+  startup::AddShutdownStep(startup::kShutdownWorlds, [] {
     for (auto& o : pinned::All())
       if (o->IsA(TWorld::StaticClass())) static_cast<TWorld*>(o.get())->Free();
   });

@@ -1,15 +1,13 @@
 #include "engine/scene/pick.h"
 
 #include "engine/core/mat4.h"
-#include "engine/material/material.h"
-#include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
 #include "engine/physics/collision_table.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/octree_node.h"
-#include "engine/scene/pick_terrain.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 
@@ -18,36 +16,6 @@ namespace {
 scene::HostPickFilter& HostFilter() {
   static scene::HostPickFilter filter = nullptr;
   return filter;
-}
-
-// The collision type a surface of a mesh is filtered by: its material's,
-// when it has one of 0 or more, else the mesh's own.
-int SurfaceCollisionType(const TSurface& surface, const TEntity& mesh) {
-  if (surface.material && surface.material->reference && surface.material->reference->collisionType >= 0)
-    return surface.material->reference->collisionType;
-  return static_cast<int>(mesh.collisiontype);
-}
-
-void PickMesh(TMesh& mesh) {
-  scene::PickState& s = scene::CurrentPick();
-  const TMat4 toLocal = mesh.mat.Inverse();
-  const TVec3 localStart = toLocal.TimesPoint(s.lineStart);
-  TVec3 localEnd = toLocal.TimesPoint(s.lineEnd);
-  const int count = mesh.CountSurfaces();
-  for (int i = 1; i <= count; ++i) {
-    Ref<TSurface> surface(mesh.GetSurface(i));
-    if (!surface) continue;
-    if (s.collisionType != 0 &&
-        scene::GetCollisionResponse(s.collisionType, SurfaceCollisionType(*surface, mesh)) == 0)
-      continue;
-    TVec3 hit, normal;
-    const int triangle = surface->RayCast(localStart, localEnd, hit, normal, s.radius, 1);
-    if (triangle == 0) continue;
-    localEnd = hit;
-    s.lineEnd = mesh.mat.TimesPoint(hit);
-    scene::SetPickResult(&mesh, surface.get(), s.lineEnd, mesh.mat.TimesVector(normal).Normalize(), triangle - 1,
-                         -1);
-  }
 }
 
 void PickTerrain(TEntity& terrain) {
@@ -61,7 +29,7 @@ void PickTerrain(TEntity& terrain) {
     s.lineEnd = hit;
     scene::SetPickResult(&terrain, nullptr, hit, normal, -1, -1);
   }
-  if (auto vegetation = scene::Terrain().pickVegetation)
+  if (auto vegetation = scene::Hooks().terrain.pickVegetation)
     vegetation(terrain, s.lineStart, s.lineEnd, s.collisionType, s.radius);
 }
 
@@ -80,8 +48,8 @@ int PickEntity(TEntity& e) {
   if (!e.aabb.IntersectsRay(s.lineStart, s.lineEnd)) return 1;
   if (cls == kClassTerrain) {
     PickTerrain(e);
-  } else if (auto* mesh = dynamic_cast<TMesh*>(&e)) {
-    PickMesh(*mesh);
+  } else {
+    e.Pick(s);
   }
   return 1;
 }

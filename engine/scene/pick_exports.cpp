@@ -1,20 +1,16 @@
 // Exports of the pick family. Each export stores the host's filter (or none)
 // for the relay and hands the relay to the pick; a hit is copied into the
 // caller's record and the TPick dropped; a miss leaves the record as it was.
+// Points are taken as given.
 #include "engine/core/export_frame.h"
-#include "engine/surface/surface.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/render_view.h"
+#include "engine/surface/surface.h"
 
 using namespace engine;
 
 namespace {
-
-TVec3 In(const float* v, const char* what) {
-  if (!v) RuntimeError(std::string(what) + " is null");
-  return {v[0], v[1], v[2]};
-}
 
 TEntity& Entity(void* handle, const char* what) { return exports::Arg<TEntity>(handle, what); }
 
@@ -51,7 +47,7 @@ int Deliver(const Ref<TPick>& pick, EnginePickResult* result) {
 ENGINE_EXPORT int PointVisible(const float* start, const float* end, float radius, int collisionType,
                                EnginePickFilter filter) {
   return exports::Guard([&] {
-    const TVec3 a = In(start, "start"), b = In(end, "end");
+    const TVec3 a = exports::VecArg<TVec3>(start, "start"), b = exports::VecArg<TVec3>(end, "end");
     return engine::PointVisible(a, b, radius, collisionType, UseFilter(filter));
   });
 }
@@ -68,7 +64,7 @@ ENGINE_EXPORT int EntityVisible(void* entity1, void* entity2, float radius, int 
 ENGINE_EXPORT int LinePick(EnginePickResult* result, const float* start, const float* end, float radius,
                            int collisionType, EnginePickFilter filter) {
   return exports::Guard([&] {
-    const TVec3 a = In(start, "start"), b = In(end, "end");
+    const TVec3 a = exports::VecArg<TVec3>(start, "start"), b = exports::VecArg<TVec3>(end, "end");
     return Deliver(engine::LinePick(a, b, radius, collisionType, UseFilter(filter)), result);
   });
 }
@@ -77,7 +73,7 @@ ENGINE_EXPORT int CameraPick(EnginePickResult* result, void* camera, const float
                              int collisionType, EnginePickFilter filter) {
   return exports::Guard([&] {
     RenderView& view = Camera(camera);
-    const TVec3 p = In(point, "point");
+    const TVec3 p = exports::VecArg<TVec3>(point, "point");
     return Deliver(engine::CameraPick(view, p, radius, collisionType, UseFilter(filter)), result);
   });
 }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "engine/scene/entity.h"
+#include "engine/scene/hooks.h"
 
 namespace engine {
 
@@ -12,9 +13,6 @@ struct DrawState {
   int renderPass = 0;
   int occlusionCulling = 1;
   int frustumTest = 1;
-  RenderView::DrawHook unitCube = nullptr;
-  RenderView::DrawHook noShader = nullptr;
-  RenderView::MaterialSortHook materialSort = nullptr;
 };
 // Never destroyed: no static destructor may outlive the libraries it names.
 DrawState& S() {
@@ -45,23 +43,15 @@ void RenderView::SetOcclusionCulling(int mode) { S().occlusionCulling = mode; }
 int RenderView::FrustumTest() { return S().frustumTest; }
 void RenderView::SetFrustumTest(int mode) { S().frustumTest = mode; }
 
-void RenderView::SetUnitCubeHook(DrawHook fn) { S().unitCube = fn; }
 void RenderView::DrawUnitCube() {
-  if (DrawHook fn = S().unitCube)
+  if (auto fn = scene::Hooks().view.drawUnitCube)
     fn();
   else
     FixedFunctionCube();
 }
 
-void RenderView::SetNoShaderHook(DrawHook fn) { S().noShader = fn; }
-void RenderView::UseNoShader() {
-  if (DrawHook fn = S().noShader) fn();
-}
-
-void RenderView::SetMaterialSortHook(MaterialSortHook fn) { S().materialSort = fn; }
-int RenderView::MaterialSortMode(const Object* material) {
-  MaterialSortHook fn = S().materialSort;
-  return material && fn ? fn(material) : kNoSort;
+void RenderView::QueueSurface(TEntity& entity, TSurface& surface, const float* skinning) {
+  if (auto fn = scene::Hooks().view.queueSurface) fn(*this, entity, surface, skinning);
 }
 
 }  // namespace engine

@@ -6,9 +6,9 @@
 // Also the engine-wide drawing state those steps share: the render-pass
 // counter (advanced by every camera and light as it begins to draw a view;
 // cull results are cached per pass), the occlusion-culling switch (on at
-// start), the frustum-test switch (on at start; the group walk turns it off
-// while it draws a group wholly inside the view), and the renderer's hooks
-// for the unit cube, the fixed-function state and material depth sorting.
+// start) and the frustum-test switch (on at start; the group walk turns it
+// off while it draws a group wholly inside the view). What drawing needs of
+// the renderer goes through the scene's hooks (hooks.h).
 #pragma once
 
 #include "engine/core/aabb.h"
@@ -18,8 +18,8 @@
 
 namespace engine {
 
-class Object;
 class TEntity;
+class TSurface;
 
 class RenderView {
  public:
@@ -81,22 +81,13 @@ class RenderView {
   static int FrustumTest();
   static void SetFrustumTest(int mode);
 
-  // Draws the renderer's unit cube (centred on the origin, side 1). Until
-  // the renderer sets one, a fixed-function cube is drawn.
-  using DrawHook = void (*)();
-  static void SetUnitCubeHook(DrawHook fn);
+  // Draws the renderer's unit cube (centred on the origin, side 1); a
+  // fixed-function cube while the renderer has not installed its own.
   static void DrawUnitCube();
-  // Makes no shader program current (fixed-function drawing); nothing until
-  // the shader layer sets it.
-  static void SetNoShaderHook(DrawHook fn);
-  static void UseNoShader();
 
-  // Material depth-sort marks: 0 none, 1 depth-sorted, 2 depth-sorted as an
-  // overlay. Until the material layer sets the hook, no material sorts.
-  enum SortMode { kNoSort = 0, kSort = 1, kSortOverlay = 2 };
-  using MaterialSortHook = int (*)(const Object* material);
-  static void SetMaterialSortHook(MaterialSortHook fn);
-  static int MaterialSortMode(const Object* material);
+  // Hands the view one surface of a drawn entity with its skinning matrices
+  // (or null); nothing while the renderer has not installed its queues.
+  void QueueSurface(TEntity& entity, TSurface& surface, const float* skinning);
 };
 
 }  // namespace engine

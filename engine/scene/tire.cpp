@@ -5,16 +5,15 @@
 #include <cmath>
 
 #include "engine/core/math_util.h"
-#include "engine/surface/surface.h"
-#include "engine/scene/body.h"
-#include "engine/scene/collision_event_queue.h"
 #include "engine/physics/collision_table.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/scene/body.h"
+#include "engine/scene/collision_event_queue.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/pick.h"
-#include "engine/scene/pick_terrain.h"
 #include "engine/scene/vehicle.h"
 #include "engine/scene/world.h"
-#include "engine/scene/world_update_hooks.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 

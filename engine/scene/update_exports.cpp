@@ -7,24 +7,17 @@
 using namespace engine;
 
 ENGINE_EXPORT int UpdateWorld(float speed) {
-  return exports::Guard([&] {
+  return exports::Do([&] {
     // A collection point first (nothing while a host callback runs).
     Collector::Collect();
     scene::UpdateWorld(speed);
-    return 0;
   });
 }
 
 ENGINE_EXPORT int Collisions(int typeA, int typeB, int response) {
-  return exports::Guard([&] {
-    scene::Collisions(typeA, typeB, response);
-    return 0;
-  });
+  return exports::Do([&] { scene::Collisions(typeA, typeB, response); });
 }
 
 ENGINE_EXPORT int ClearCollisions(void) {
-  return exports::Guard([] {
-    scene::ClearCollisions();
-    return 0;
-  });
+  return exports::Do([] { scene::ClearCollisions(); });
 }

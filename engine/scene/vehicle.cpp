@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/scene/body.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/world.h"
-#include "engine/scene/world_update_hooks.h"
 
 namespace engine {
 
@@ -109,7 +109,7 @@ void UpdateVehicle(Object& o) {
 }
 }  // namespace
 
-void InstallVehicleHooks() { UpdateHooks().updateVehicle = &UpdateVehicle; }
+void InstallVehicleHooks() { Hooks().update.updateVehicle = &UpdateVehicle; }
 
 }  // namespace scene
 

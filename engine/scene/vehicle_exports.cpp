@@ -1,5 +1,5 @@
 // Exports of the vehicle family: a chassis body with tires, their steering,
-// drive and drawn matrices.
+// drive and drawn matrices. Tire positions are taken as given.
 #include "engine/core/export_frame.h"
 #include "engine/scene/body.h"
 #include "engine/scene/joint_commands.h"
@@ -17,9 +17,8 @@ ENGINE_EXPORT void* CreateVehicle(void* chassis) {
 ENGINE_EXPORT int AddVehicleTire(void* vehicle, const float* position, float radius, float suspensionLength,
                                  float springConstant, float springDamping) {
   return exports::Guard([&] {
-    if (!position) RuntimeError("position is null");
-    return scene::AddVehicleTire(Vehicle(vehicle), {position[0], position[1], position[2]}, radius,
-                                 suspensionLength, springConstant, springDamping);
+    const TVec3 p = exports::VecArg<TVec3>(position, "position");
+    return scene::AddVehicleTire(Vehicle(vehicle), p, radius, suspensionLength, springConstant, springDamping);
   });
 }
 ENGINE_EXPORT int SetSteerAngle(void* vehicle, float angle, int tire) {
@@ -28,12 +27,8 @@ ENGINE_EXPORT int SetSteerAngle(void* vehicle, float angle, int tire) {
 ENGINE_EXPORT int AddTireTorque(void* vehicle, float value, int tire) {
   return exports::Do([&] { scene::AddTireTorque(Vehicle(vehicle), value, tire); });
 }
-ENGINE_EXPORT int GetTireMatrix(void* vehicle, int tire, float* result) {
-  return exports::Do([&] {
-    if (!result) RuntimeError("result is null");
-    const TMat4 m = scene::GetTireMatrix(Vehicle(vehicle), tire);
-    std::copy(m.Pointer(), m.Pointer() + 16, result);
-  });
+ENGINE_EXPORT int GetTireMatrix(void* vehicle, int tire, float* matrix) {
+  return exports::Do([&] { exports::VecOut(scene::GetTireMatrix(Vehicle(vehicle), tire), matrix, "matrix"); });
 }
 ENGINE_EXPORT int TireIsAirborne(void* vehicle, int tire) {
   return exports::Guard([&] { return scene::TireIsAirborne(Vehicle(vehicle), tire); });

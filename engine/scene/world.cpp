@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/class_registry.h"
+#include "engine/material/shader_environment.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/octree_node.h"
-#include "engine/physics/physics_binding.h"
 
 namespace engine {
 
@@ -14,7 +16,6 @@ namespace {
 
 struct WorldState {
   Ref<TWorld> current;
-  TWorld::RenderStartup renderStartup = nullptr;
   int physicsQuality = 1;
   bool physicsUpdating = false;
 };
@@ -131,7 +132,7 @@ TWorld::TWorld()
   SetCurrent(this);
   try {
     CreatePhysicsWorld();
-    if (RenderStartup fn = S().renderStartup) fn(*this);
+    if (auto startup = scene::Hooks().world.renderStartup) startup(*this);
     root = TGroup::CreateRoot();
     octree = TOctreeNode::Create(kDefaultSize, kOctreeMinimumNodeSize);
   } catch (...) {
@@ -286,10 +287,11 @@ void TWorld::RemoveActiveBody(const TEntity* body) {
 }
 
 TWorld* TWorld::Current() { return S().current.get(); }
-void TWorld::SetCurrent(TWorld* w) { S().current = Ref<TWorld>(w); }
+void TWorld::SetCurrent(TWorld* w) {
+  S().current = Ref<TWorld>(w);
+  ShaderEnv().ambientLight = w ? &w->AmbientLight : nullptr;
+}
 
-void TWorld::SetRenderStartup(RenderStartup fn) { S().renderStartup = fn; }
-TWorld::RenderStartup TWorld::GetRenderStartup() { return S().renderStartup; }
 
 int TWorld::PhysicsQuality() { return S().physicsQuality; }
 void TWorld::SetPhysicsQuality(int quality) { S().physicsQuality = quality; }

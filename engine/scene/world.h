@@ -124,12 +124,6 @@ class TWorld : public Object {
   static TWorld* Current();
   static void SetCurrent(TWorld* w);
 
-  // The render start-up run by every world creation; the renderer sets it.
-  // While it is null (no renderer, tests) creation skips it.
-  using RenderStartup = void (*)(TWorld& world);
-  static void SetRenderStartup(RenderStartup fn);
-  static RenderStartup GetRenderStartup();
-
   // The engine-wide physics quality (initially 1): solver model and
   // platform architecture of new worlds, solver model at every update.
   static int PhysicsQuality();

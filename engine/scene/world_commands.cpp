@@ -5,9 +5,9 @@
 #include "engine/audio/openal.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/platform/graphics.h"
 #include "engine/platform/message_box.h"
-#include "engine/physics/physics_binding.h"
 
 namespace engine::scene {
 

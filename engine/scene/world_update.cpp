@@ -7,15 +7,15 @@
 #include <cmath>
 
 #include "engine/audio/source.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/platform/clock.h"
 #include "engine/scene/collision_event_queue.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/host_callbacks.h"
-#include "engine/physics/physics_binding.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_contacts.h"
-#include "engine/scene/world_update_hooks.h"
 #include "engine/script/script_calls.h"
 
 namespace engine {
@@ -60,7 +60,7 @@ void RunModelHooks(TList& list, const char* hook) {
 }
 
 void DispatchCollisionEvents() {
-  const scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
+  const scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   CollisionEventQueue::Instance().Dispatch([&](CollisionEvent& e) {
     // An entity freed since the contact hears of it no more, nor is it
     // handed to the host as the other party.
@@ -78,7 +78,7 @@ void DispatchCollisionEvents() {
 
 int TWorld::Update(float speed) {
   Ref<TWorld> hold(this);
-  const scene::WorldUpdateHooks& hooks = scene::UpdateHooks();
+  const scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   const bool physicsWorld = newtonWorld && physics::LibraryLoaded();
 
   updatetime = Now();

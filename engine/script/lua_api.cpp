@@ -9,6 +9,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 
 namespace engine::script {
 namespace {
@@ -59,10 +60,8 @@ int lua::Top(lua_State* L) {
 }
 
 void Fail(const std::string& message, std::source_location at) {
-  std::string file = at.file_name();
-  file = file.substr(file.find_last_of('/') + 1);
-  throw ScriptError(file + "(" + std::to_string(at.line()) + ") " + ShortFunction(at.function_name()) + ": " +
-                    message);
+  throw ScriptError(files::NameOf(at.file_name()) + "(" + std::to_string(at.line()) + ") " +
+                    ShortFunction(at.function_name()) + ": " + message);
 }
 
 Caught CatchInto(char* buffer, std::size_t size) {

@@ -8,6 +8,7 @@
 #include "engine/core/abstract_path.h"
 #include "engine/core/file_lookup.h"
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/core/startup.h"
 #include "engine/core/stream.h"
 #include "engine/script/binding_internal.h"
@@ -34,20 +35,6 @@ void StoreGlobal(lua_State* L, const std::string& name) {
   lua_pushlstring(L, name.data(), name.size());
   lua_insert(L, -2);
   lua_rawset(L, LUA_GLOBALSINDEX);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The name without the extension of its last component.
-std::string WithoutExtension(const std::string& name) {
-  const auto dot = name.rfind('.');
-  const auto slash = name.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
 }
 
 // The one place where script names meet the abstract path table.
@@ -120,16 +107,14 @@ std::string TLuaState::StripProtocol(const std::string& path) {
 
 std::string TLuaState::ExtractProtocol(const std::string& path) {
   const auto at = path.find("::");
-  return at == std::string::npos ? std::string() : Lower(path.substr(0, at));
+  return at == std::string::npos ? std::string() : files::Lower(path.substr(0, at));
 }
 
 std::string TLuaState::DeterminePath(const std::string& name) {
   const std::string protocol = ExtractProtocol(name);
-  const std::string base = WithoutExtension(StripProtocol(name));
+  const std::string base = files::WithoutExtension(StripProtocol(name));
   for (const char* extension : {".lua", ".luac"}) {
-    std::string candidate = base + extension;
-    std::replace(candidate.begin(), candidate.end(), '\\', '/');
-    candidate = Lower(candidate);
+    std::string candidate = files::Lower(files::Slashes(base + extension));
     if (!protocol.empty()) candidate = protocol + "::" + candidate;
     const std::string resolved = ResolveScriptPath(candidate);
     if (resolved.empty()) continue;
@@ -333,27 +318,21 @@ int TLuaState::SetObject(const std::string& name, Object* value) {
 }
 
 int TLuaState::GetInt(const std::string& name) {
-  const int size = StackSize();
+  LuaStackKeeper keep(*this);
   PushGlobal(L, name);
-  const int v = PopInt();
-  SetStackSize(size);
-  return v;
+  return PopInt();
 }
 
 float TLuaState::GetFloat(const std::string& name) {
-  const int size = StackSize();
+  LuaStackKeeper keep(*this);
   PushGlobal(L, name);
-  const float v = PopFloat();
-  SetStackSize(size);
-  return v;
+  return PopFloat();
 }
 
 std::string TLuaState::GetString(const std::string& name) {
-  const int size = StackSize();
+  LuaStackKeeper keep(*this);
   PushGlobal(L, name);
-  std::string v = PopString();
-  SetStackSize(size);
-  return v;
+  return PopString();
 }
 
 Ref<Object> TLuaState::GetObject(const std::string& name) {
@@ -383,19 +362,17 @@ void RunScriptFolder(TLuaState& state, const std::string& folder) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     const std::string name = it->path().filename().string();
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && Lower(name.substr(dot + 1)) == "lua") names.push_back(name);
+    if (files::LowerExtension(name) == "lua") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     log::AppLog("Invoking script " + folder + "/\"" + name + "\"...", 0);
-    const int size = state.StackSize();
+    LuaStackKeeper keep(state);
     if (!state.DoFile(*real + "/" + name, 0) && LastLuaError()) {
       Notify(LastLuaError()->text, true);
       log::Print(LastLuaError()->fulltext);
       SetLastLuaError(nullptr);
     }
-    state.SetStackSize(size);
   }
 }
 

@@ -3,12 +3,11 @@
 // running a script once per resolved path, reading and writing globals, and
 // the engine-to-script call convention:
 //
-//   int size = state->StackSize();
+//   LuaStackKeeper keep(*state);             // the stack's size back on every way out
 //   if (state->SetFunction("Hook")) {        // or push a function otherwise
 //     state->PushObject(world);              // the arguments
 //     if (state->Invoke(1, 0)) { ... }       // 0: the script failed (logged)
 //   }
-//   state->SetStackSize(size);               // on every way out
 //
 // Failed script calls record a TLuaError (LastLuaError) and print "Lua
 // error: " and the error text as a log line; the caller carries on. An engine
@@ -88,6 +87,20 @@ class TLuaState : public Object {
   // Reads a whole file (path as given) into memory; false when it cannot.
   bool ReadScript(const std::string& path, std::string& source);
   void NoteCannotOpen(const std::string& what);
+};
+
+// Keeps a state's stack size for a scope: whatever the scope pushed is
+// popped when it ends, on every way out. It never pushes (SetStackSize).
+class LuaStackKeeper {
+ public:
+  explicit LuaStackKeeper(TLuaState& s) : s_(s), size_(s.StackSize()) {}
+  ~LuaStackKeeper() { s_.SetStackSize(size_); }
+  LuaStackKeeper(const LuaStackKeeper&) = delete;
+  LuaStackKeeper& operator=(const LuaStackKeeper&) = delete;
+
+ private:
+  TLuaState& s_;
+  int size_;
 };
 
 // The engine's one state, null until created.

@@ -6,19 +6,6 @@
 namespace engine::script {
 namespace {
 
-// Restores the stack size of the engine's state on every way out.
-class StackKeeper {
- public:
-  explicit StackKeeper(TLuaState& s) : s_(s), size_(s.StackSize()) {}
-  ~StackKeeper() { s_.SetStackSize(size_); }
-  StackKeeper(const StackKeeper&) = delete;
-  StackKeeper& operator=(const StackKeeper&) = delete;
-
- private:
-  TLuaState& s_;
-  int size_;
-};
-
 void PushField(lua_State* L, int table, std::string_view key) {
   lua_pushlstring(L, key.data(), key.size());
   lua_rawget(L, table);
@@ -60,7 +47,7 @@ CallResult CallTableMethod(std::string_view table, Object* key, std::string_view
                            std::span<const HookArg> args, HookResult* result) {
   TLuaState* s = EngineLuaState();
   if (!s || !key) return CallResult::kMissing;
-  StackKeeper keep(*s);
+  LuaStackKeeper keep(*s);
   lua_State* L = s->L;
   PushField(L, LUA_GLOBALSINDEX, table);
   if (!lua_istable(L, -1)) return CallResult::kMissing;
@@ -81,7 +68,7 @@ CallResult CallTableMethod(std::string_view table, Object* key, std::string_view
 bool CompileToGlobal(const std::string& path, const std::string& name) {
   TLuaState* s = EngineLuaState();
   if (!s) return false;
-  StackKeeper keep(*s);
+  LuaStackKeeper keep(*s);
   if (!s->LoadFile(path, 0)) return false;
   lua_pushlstring(s->L, name.data(), name.size());
   lua_insert(s->L, -2);

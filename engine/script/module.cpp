@@ -1,7 +1,7 @@
 #include "engine/script/module.h"
 
 #include "engine/core/startup.h"
-#include "engine/platform/hooks.h"
+#include "engine/platform/graphics.h"
 #include "engine/script/list_enum_wrapper.h"
 #include "engine/script/lua_error.h"
 #include "engine/script/lua_state.h"

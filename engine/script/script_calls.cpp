@@ -9,19 +9,6 @@
 namespace engine::script {
 namespace {
 
-// Restores the stack size of the engine's state on every way out.
-class StackGuard {
- public:
-  explicit StackGuard(TLuaState& s) : s_(s), size_(s.StackSize()) {}
-  ~StackGuard() { s_.SetStackSize(size_); }
-  StackGuard(const StackGuard&) = delete;
-  StackGuard& operator=(const StackGuard&) = delete;
-
- private:
-  TLuaState& s_;
-  int size_;
-};
-
 void PushRaw(lua_State* L, int table, std::string_view key) {
   lua_pushlstring(L, key.data(), key.size());
   lua_rawget(L, table);
@@ -32,7 +19,7 @@ void PushRaw(lua_State* L, int table, std::string_view key) {
 CallResult CallGlobalHook(std::string_view name, Object* argument) {
   TLuaState* s = EngineLuaState();
   if (!s) return CallResult::kMissing;
-  StackGuard guard(*s);
+  LuaStackKeeper keep(*s);
   lua_State* L = s->L;
   PushRaw(L, LUA_GLOBALSINDEX, name);
   if (!lua_isfunction(L, -1)) return CallResult::kMissing;
@@ -43,7 +30,7 @@ CallResult CallGlobalHook(std::string_view name, Object* argument) {
 CallResult CallTableFunction(std::string_view table, Object* key, std::string_view function) {
   TLuaState* s = EngineLuaState();
   if (!s || !key) return CallResult::kMissing;
-  StackGuard guard(*s);
+  LuaStackKeeper keep(*s);
   lua_State* L = s->L;
   PushRaw(L, LUA_GLOBALSINDEX, table);
   if (!lua_istable(L, -1)) return CallResult::kMissing;
@@ -60,7 +47,7 @@ CallResult CallTableFunction(std::string_view table, Object* key, std::string_vi
 void RunFlipHook() {
   TLuaState* s = EngineLuaState();
   if (!s) return;
-  StackGuard guard(*s);
+  LuaStackKeeper keep(*s);
   if (s->SetFunction("FlipHook")) s->Invoke(0, 0);
 }
 

@@ -19,22 +19,13 @@ ENGINE_EXPORT int lua_gettop(void* state) {
 }
 
 ENGINE_EXPORT int lua_pushobject(void* state, void* object) {
-  return exports::Guard([&] {
-    script::host::PushObject(State(state), exports::ToObject(object));
-    return 0;
-  });
+  return exports::Do([&] { script::host::PushObject(State(state), exports::ToObject(object)); });
 }
 
 ENGINE_EXPORT int lua_pop(void* state, int count) {
-  return exports::Guard([&] {
-    script::host::Pop(State(state), count);
-    return 0;
-  });
+  return exports::Do([&] { script::host::Pop(State(state), count); });
 }
 
 ENGINE_EXPORT int lua_setglobal(void* state, const char* name) {
-  return exports::Guard([&] {
-    script::host::SetGlobal(State(state), exports::Str(name));
-    return 0;
-  });
+  return exports::Do([&] { script::host::SetGlobal(State(state), exports::Str(name)); });
 }

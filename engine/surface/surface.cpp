@@ -1,5 +1,5 @@
-// TSurface: construction, counts, building, vertex access, the box, state,
-// locking and drawing.
+// TSurface: construction, counts, building, vertex access, the box, state
+// and locking.
 #include "engine/surface/surface.h"
 
 #include <GL/glew.h>
@@ -9,10 +9,8 @@
 
 #include "engine/core/error.h"
 #include "engine/material/material.h"
-#include "engine/surface/surface_arrays.h"
-#include "engine/render/batch.h"
-#include "engine/render/triangle_counters.h"
 #include "engine/physics/shape_world.h"
+#include "engine/surface/surface_arrays.h"
 
 namespace engine {
 
@@ -26,16 +24,10 @@ void Lock(const Ref<TVertexArray>& a) {
 void Unlock(const Ref<TVertexArray>& a) {
   if (a) a->Unlock();
 }
-void Enable(const Ref<TVertexArray>& a) {
-  if (a) a->Enable();
-}
-void Disable(const Ref<TVertexArray>& a) {
-  if (a) a->Disable();
-}
 
 }  // namespace
 
-TSurface::TSurface() : batch(New<TBatch>()) {}
+TSurface::TSurface() = default;
 
 TSurface::~TSurface() { ReleaseCollision(); }
 
@@ -478,69 +470,6 @@ int TSurface::Unlock() {
   if (indicearray) indicearray->Unlock();
   engine::Unlock(boneindicearray);
   engine::Unlock(boneweightarray);
-  return 0;
-}
-
-// ---- Drawing ----
-
-int TSurface::Draw() {
-  DrawBegin();
-  DrawMid();
-  DrawEnd();
-  return 0;
-}
-
-int TSurface::DrawBegin() {
-  for (const Ref<TVertexArray>* a :
-       {&vertexarray, &normalarray, &texcoordarray[0], &texcoordarray[1], &colorarray, &tangentarray, &binormalarray})
-    Enable(*a);
-  if (indicearray) indicearray->Enable();
-  // Bone weights travel in the colour attribute and replace the colours.
-  Enable(boneindicearray);
-  Enable(boneweightarray);
-  return 0;
-}
-
-int TSurface::DrawMid() {
-  int drawn = 0;
-  if (indicearray) {
-    indicearray->Draw();
-    drawn = indicearray->Count();
-  } else {
-    drawn = CountVertices();
-    glDrawArrays(static_cast<GLenum>(Mode), 0, drawn);
-  }
-  render::triangles::Add(drawn);
-  return 0;
-}
-
-int TSurface::DrawEnd() {
-  for (const Ref<TVertexArray>* a :
-       {&vertexarray, &normalarray, &texcoordarray[0], &texcoordarray[1], &colorarray, &tangentarray, &binormalarray})
-    Disable(*a);
-  if (indicearray) indicearray->Disable();
-  Disable(boneindicearray);
-  Disable(boneweightarray);
-  return 0;
-}
-
-int TSurface::ShadowBegin(int flag) {
-  Enable(vertexarray);
-  if (indicearray) indicearray->Enable();
-  Enable(colorarray);
-  if (flag != 0) Enable(texcoordarray[0]);
-  Enable(boneindicearray);
-  Enable(boneweightarray);
-  return 0;
-}
-
-int TSurface::ShadowEnd() {
-  Disable(vertexarray);
-  if (indicearray) indicearray->Disable();
-  Disable(colorarray);
-  Disable(texcoordarray[0]);
-  Disable(boneindicearray);
-  Disable(boneweightarray);
   return 0;
 }
 

@@ -1,9 +1,10 @@
 // TSurface: one drawable piece of geometry. Each vertex attribute lives in an
 // array of its own (positions, normals, two texture-coordinate sets, colours,
 // tangents, binormals, bone indices, bone weights); an index array holds the
-// triangles. A surface also keeps its material, a local box, the batch the
-// renderer fills with its instances, and a tree collision of its triangles
-// in the shape world that serves ray casts and box queries.
+// triangles. A surface also keeps its material, a local box, a slot for the
+// batch the renderer fills with its instances, and a tree collision of its
+// triangles in the shape world that serves ray casts and box queries. The
+// renderer draws a surface from its arrays (render/surface_draw.h).
 //
 // An attribute array exists only once some vertex got a value other than the
 // default (normal and texture coordinates 0, colour 255 in every channel);
@@ -31,7 +32,6 @@ struct NewtonCollision;
 namespace engine {
 
 class Stream;
-class TBatch;
 class TMaterial;
 class TShape;
 
@@ -60,7 +60,7 @@ class TSurface : public Object {
   unsigned collisionGeneration = 0;
   int Mode = TElementArray::kTriangles;
   int drawinstanced = 1;
-  Ref<TBatch> batch;
+  Ref<Object> batch;  // the renderer's TBatch, made when the surface is first drawn
   std::string preferredMaterialName;
   int updateCollisionNeeded = 1;
   int bonecount = 0;
@@ -139,16 +139,6 @@ class TSurface : public Object {
   int Check() const;
   int Lock();
   int Unlock();
-
-  // ---- Drawing (the caller sets material, shader and matrices) ----
-  int Draw();
-  int DrawBegin();
-  // One draw of the enabled arrays; counts the vertices drawn.
-  int DrawMid();
-  int DrawEnd();
-  // Positions, indices, colours, bone data and, with flag, texture set 0.
-  int ShadowBegin(int flag);
-  int ShadowEnd();
 
   // ---- Geometry operations (surface_geometry.cpp) ----
   int UpdateNormals(int smoothing);

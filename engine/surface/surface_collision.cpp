@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/line.h"
-#include "engine/surface/surface.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/physics/shape.h"
 #include "engine/physics/shape_world.h"
+#include "engine/surface/surface.h"
 
 namespace engine {
 

@@ -6,10 +6,10 @@
 #include "engine/core/error.h"
 #include "engine/core/log.h"
 #include "engine/core/stream.h"
-#include "engine/surface/surface.h"
-#include "engine/surface/surface_arrays.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/physics/shape.h"
+#include "engine/surface/surface.h"
+#include "engine/surface/surface_arrays.h"
 
 namespace engine {
 

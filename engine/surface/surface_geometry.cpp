@@ -11,9 +11,9 @@
 
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/surface/surface.h"
 #include "engine/surface/surface_arrays.h"
-#include "engine/physics/physics_binding.h"
 
 namespace engine {
 

@@ -3,10 +3,9 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/startup.h"
 #include "engine/texture/dds_info.h"
-#include "engine/texture/dds_texture_loader.h"
 #include "engine/texture/pixmap.h"
-#include "engine/texture/raw_texture_loader.h"
 #include "engine/texture/texture.h"
+#include "engine/texture/texture_loader.h"
 
 namespace engine::textures {
 

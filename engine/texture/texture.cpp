@@ -3,12 +3,13 @@
 #include <GL/glew.h>
 
 #include "engine/core/error.h"
+#include "engine/core/loader_registry.h"
+#include "engine/platform/message_box.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/image_writers.h"
-#include "engine/core/loader_registry.h"
 #include "engine/texture/pixmap.h"
 #include "engine/texture/texture_commands.h"
-#include "engine/platform/message_box.h"
+#include "include/engine.h"
 
 namespace engine {
 namespace {
@@ -127,15 +128,15 @@ int TTexture::Bind(int unit) {
   if (AFilterSupported())
     glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLint>(AnisotropyLevel()));
   switch (ref.filter) {
-    case 3:
+    case ENGINE_FILTER_NEAREST:
       glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
       break;
-    case 2:
+    case ENGINE_FILTER_LINEAR:
       glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       break;
-    case 1:
+    case ENGINE_FILTER_MIPMAPPED:
       glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                       TrilinearFilter() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -7,10 +7,11 @@
 #include <new>
 
 #include "engine/core/error.h"
+#include "engine/core/shared_asset_loading.h"
 #include "engine/platform/glcaps.h"
 #include "engine/texture/gl_pixel_store.h"
-#include "engine/core/shared_asset_loading.h"
 #include "engine/texture/texture_loader.h"
+#include "include/engine.h"
 
 namespace engine {
 namespace {
@@ -41,21 +42,21 @@ bool ChooseTextureFormat(int code, TextureFormatChoice& out) {
   const bool nvidia = GLVendorId() == glcaps::kNvidia;
   const bool model4 = TextureShaderModel() == 4;
   switch (code) {
-    case 1: out = {GL_LUMINANCE8, GL_LUMINANCE, 1}; return true;
-    case 2: out = {GL_ALPHA8, GL_ALPHA, 1}; return true;
-    case 3: out = {GL_RGB8, GL_RGB, 3}; return true;
-    case 4: out = {GL_RGBA8, GL_RGBA, 4}; return true;
-    case 5: out = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, 1}; return true;
-    case 6: out = {GL_RGBA16F_ARB, GL_RGBA, 4}; return true;
-    case 7:
+    case ENGINE_TEXTURE_LUMINANCE8: out = {GL_LUMINANCE8, GL_LUMINANCE, 1}; return true;
+    case ENGINE_TEXTURE_ALPHA8: out = {GL_ALPHA8, GL_ALPHA, 1}; return true;
+    case ENGINE_TEXTURE_RGB8: out = {GL_RGB8, GL_RGB, 3}; return true;
+    case ENGINE_TEXTURE_RGBA8: out = {GL_RGBA8, GL_RGBA, 4}; return true;
+    case ENGINE_TEXTURE_DEPTH24: out = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, 1}; return true;
+    case ENGINE_TEXTURE_RGBA16F: out = {GL_RGBA16F_ARB, GL_RGBA, 4}; return true;
+    case ENGINE_TEXTURE_LUMINANCE_FLOAT:
       out = {nvidia ? (model4 ? GL_LUMINANCE16F_ARB : GL_RGBA32F_ARB) : GL_LUMINANCE32F_ARB, GL_LUMINANCE, 4};
       return true;
-    case 8: out = {GL_RGBA32F_ARB, GL_RGBA, 4}; return true;
-    case 9:
+    case ENGINE_TEXTURE_RGBA32F: out = {GL_RGBA32F_ARB, GL_RGBA, 4}; return true;
+    case ENGINE_TEXTURE_R11G11B10F:
       out = {GLExtensionSupported("GL_EXT_packed_float") ? GL_R11F_G11F_B10F_EXT : 0, GL_RGBA, 4};
       return true;
-    case 10: out = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, 1}; return true;
-    case 11:
+    case ENGINE_TEXTURE_DEPTH32: out = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, 1}; return true;
+    case ENGINE_TEXTURE_LUMINANCE32F:
       if (nvidia && !model4)
         out = {GL_RGBA32F_ARB, GL_LUMINANCE, 16};
       else

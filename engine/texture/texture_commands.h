@@ -14,11 +14,12 @@ namespace engine {
 // with a warning in the log (see LoadSharedAsset).
 Ref<TTexture> LoadTexture(std::string_view url, int flags);
 
-// An empty texture of a format code 1 to 11 (filter mode linear): 1D when
-// the height is 1. Null when a side exceeds the card's maximum or format 9
-// is not supported; RuntimeError "Invalid texture format specified." for a
-// code outside 1 to 11. Collects nothing: callers run a collection first
-// where one is due (the export does).
+// An empty texture of a format code 1 to 11 (ENGINE_TEXTURE_* of
+// include/engine.h; filter mode linear): 1D when the height is 1. Null when
+// a side exceeds the card's maximum or format 9 is not supported;
+// RuntimeError "Invalid texture format specified." for a code outside 1 to
+// 11. Collects nothing: callers run a collection first where one is due (the
+// export does).
 Ref<TTexture> CreateTexture(int width, int height, int format);
 
 // An empty cube map, clamped on all three axes; faces are defined later.

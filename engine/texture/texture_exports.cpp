@@ -1,7 +1,6 @@
 // Exports of the texture family. Textures the host gets are pinned until
 // FreeTexture unpins them.
 #include "engine/core/export_frame.h"
-#include "engine/core/pinned.h"
 #include "engine/texture/texture_commands.h"
 
 using namespace engine;
@@ -10,15 +9,10 @@ namespace {
 
 TTexture& TextureArg(void* texture) { return exports::Arg<TTexture>(texture, "texture"); }
 
-void* Pinned(const Ref<TTexture>& texture) {
-  pinned::Pin(texture.get());
-  return exports::ToHandle(texture.get());
-}
-
 }  // namespace
 
 ENGINE_EXPORT void* LoadTexture(const char* path) {
-  return exports::Guard([&] { return Pinned(engine::LoadTexture(exports::Str(path), 0)); });
+  return exports::Guard([&] { return exports::Pinned(engine::LoadTexture(exports::Str(path), 0)); });
 }
 
 ENGINE_EXPORT void* CreateTexture(int width, int height, int format) {
@@ -26,7 +20,7 @@ ENGINE_EXPORT void* CreateTexture(int width, int height, int format) {
     // Texture creation is a collection point. It runs here, on entry, where
     // no engine code is half-way through using an unreferenced object.
     Collector::Collect();
-    return Pinned(engine::CreateTexture(width, height, format));
+    return exports::Pinned(engine::CreateTexture(width, height, format));
   });
 }
 
@@ -35,24 +29,15 @@ ENGINE_EXPORT int ClampTexture(void* texture, int s, int t, int r) {
 }
 
 ENGINE_EXPORT int SetTextureQuality(int quality) {
-  return exports::Guard([&] {
-    engine::SetTextureQuality(quality);
-    return 0;
-  });
+  return exports::Do([&] { engine::SetTextureQuality(quality); });
 }
 
 ENGINE_EXPORT int TFilter(int mode) {
-  return exports::Guard([&] {
-    engine::TFilter(mode);
-    return 0;
-  });
+  return exports::Do([&] { engine::TFilter(mode); });
 }
 
 ENGINE_EXPORT int AFilter(float level) {
-  return exports::Guard([&] {
-    engine::AFilter(level);
-    return 0;
-  });
+  return exports::Do([&] { engine::AFilter(level); });
 }
 
 ENGINE_EXPORT int MaxAFilter(void) {
@@ -76,10 +61,7 @@ ENGINE_EXPORT const char* TextureName(void* texture) {
 }
 
 ENGINE_EXPORT int BindTexture(void* texture, int unit) {
-  return exports::Guard([&] {
-    engine::BindTexture(exports::OptArg<TTexture>(texture, "texture"), unit);
-    return 0;
-  });
+  return exports::Do([&] { engine::BindTexture(exports::OptArg<TTexture>(texture, "texture"), unit); });
 }
 
 ENGINE_EXPORT int MaxTextureUnits(void) {

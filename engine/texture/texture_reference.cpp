@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "engine/platform/glcaps.h"
 #include "engine/core/globals.h"
 #include "engine/core/log.h"
+#include "engine/platform/glcaps.h"
+#include "engine/platform/message_box.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/pixmap.h"
 #include "engine/texture/texture.h"
-#include "engine/platform/message_box.h"
 
 namespace engine {
 

@@ -10,15 +10,15 @@
 
 #include "engine/core/mat4.h"
 #include "engine/core/quat.h"
+#include "engine/mesh/mesh.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/bone.h"
-#include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
-#include "support/test_world.h"
+#include "engine/surface/surface.h"
 #include "support/test_log.h"
+#include "support/test_world.h"
 
 namespace animation_test {
 

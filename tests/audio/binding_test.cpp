@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "audio_fixture.h"
-#include "engine/audio/listener_matrix.h"
 #include "engine/audio/openal.h"
 #include "engine/audio/reverb.h"
 #include "engine/audio/source.h"

@@ -1,7 +1,6 @@
 // What the library plays, recorded through its wave-file output: panning
 // from the listener's matrix, the range fall-off, looping and reverb.
 #include "audio_fixture.h"
-#include "engine/audio/listener_matrix.h"
 #include "engine/audio/openal.h"
 #include "engine/audio/reverb.h"
 #include "engine/audio/source.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/surface/surface.h"
 #include "engine/physics/collision_table.h"
-#include "engine/scene/controller.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/scene/controller.h"
+#include "engine/surface/surface.h"
 #include "include/engine.h"
 #include "scene/scene_fixture.h"
 

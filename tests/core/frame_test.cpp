@@ -1,8 +1,12 @@
-// The rules all exports share: strings in and out, the pinned-object table,
-// collection points and the host-callback hold.
+// The rules all exports share: strings in and out, vector arguments and
+// results, the pinned-object table, collection points and the host-callback
+// hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "engine/core/export_frame.h"
 #include "engine/core/pinned.h"
@@ -67,6 +71,105 @@ TEST(ExportFrame, ArgChecksTheClassOfAHandle) {
   EXPECT_THROW(exports::Arg<Other>(exports::ToHandle(t.get()), "other"), EngineError);
   EXPECT_THROW(exports::Arg<Thing>(nullptr, "thing"), EngineError);
   EXPECT_EQ(exports::OptArg<Thing>(nullptr, "thing"), nullptr);
+}
+
+// Reads the host's floats as T and writes T back into a fresh array of n
+// floats and one guard value that must stay untouched.
+template <class T>
+std::vector<float> RoundTrip(const float* in, int n) {
+  std::vector<float> out(n + 1, -1.0f);
+  exports::VecOut(exports::VecArg<T>(in, "in"), out.data(), "out");
+  return out;
+}
+
+TEST(ExportFrame, EachVectorTypeRoundTripsItsFloatsAndNoMore) {
+  float in[16];
+  for (int i = 0; i < 16; ++i) in[i] = static_cast<float>(i + 1);
+  struct Case {
+    const char* type;
+    int size;
+    std::vector<float> (*trip)(const float*, int);
+  };
+  const Case cases[] = {
+      {"TVec2", 2, RoundTrip<TVec2>},  {"TVec3", 3, RoundTrip<TVec3>}, {"TVec4", 4, RoundTrip<TVec4>},
+      {"TQuat", 4, RoundTrip<TQuat>},  {"TPlane", 4, RoundTrip<TPlane>}, {"TAABB", 6, RoundTrip<TAABB>},
+      {"TMat4", 16, RoundTrip<TMat4>},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> want(in, in + c.size);
+    want.push_back(-1.0f);
+    EXPECT_EQ(c.trip(in, c.size), want) << c.type;
+  }
+}
+
+TEST(ExportFrame, MadeVectorsRepeatAMissingComponentPlainOnesKeepIt) {
+  const float nan = kMissing;
+  const float v[4] = {1, nan, 3, nan};
+
+  const TVec3 plain = exports::VecArg<TVec3>(v, "v");
+  EXPECT_EQ(plain.x, 1);
+  EXPECT_TRUE(std::isnan(plain.y));
+  EXPECT_EQ(plain.z, 3);
+
+  EXPECT_EQ(exports::MadeVecArg<TVec3>(v, "v"), (TVec3{1, 1, 3}));
+  const TVec2 made2 = exports::MadeVecArg<TVec2>(v, "v");
+  EXPECT_EQ(made2.x, 1);
+  EXPECT_EQ(made2.y, 1);
+  const TVec4 made4 = exports::MadeVecArg<TVec4>(v, "v");
+  EXPECT_EQ(made4.y, 1);
+  EXPECT_EQ(made4.w, 3);
+
+  const std::optional<TVec3> opt = exports::OptMadeVecArg<TVec3>(v, "v");
+  ASSERT_TRUE(opt);
+  EXPECT_EQ(*opt, (TVec3{1, 1, 3}));
+  const std::optional<TVec3> optPlain = exports::OptVecArg<TVec3>(v, "v");
+  ASSERT_TRUE(optPlain);
+  EXPECT_TRUE(std::isnan(optPlain->y));
+}
+
+TEST(ExportFrame, OptionalArraysMayBeNull) {
+  EXPECT_FALSE(exports::OptVecArg<TVec3>(nullptr, "pivot"));
+  EXPECT_FALSE(exports::OptMadeVecArg<TVec2>(nullptr, "texcoords"));
+  const int* none = nullptr;
+  EXPECT_EQ(exports::ArrayArg(none, 0, "values"), nullptr);
+  EXPECT_EQ(exports::ArrayArg(none, -1, "values"), nullptr);
+}
+
+TEST(ExportFrame, ANullRequiredArrayIsAnErrorNamingIt) {
+  const float* none = nullptr;
+  const int* noInts = nullptr;
+  struct Case {
+    const char* message;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"position is null", [&] { exports::VecArg<TVec3>(none, "position"); }},
+      {"scale is null", [&] { exports::MadeVecArg<TVec3>(none, "scale"); }},
+      {"matrix is null", [&] { exports::VecArg<TMat4>(none, "matrix"); }},
+      {"box is null", [&] { exports::VecArg<TAABB>(none, "box"); }},
+      {"velocity is null", [&] { exports::VecOut(TVec3{}, nullptr, "velocity"); }},
+      {"quat is null", [&] { exports::VecOut(TQuat{}, nullptr, "quat"); }},
+      {"values is null", [&] { exports::ArrayArg(noInts, 1, "values"); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const EngineError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(ExportFrame, PinnedHandsOutAPinnedHandle) {
+  Ref<Thing> t = New<Thing>();
+  void* handle = exports::Pinned(t);
+  EXPECT_EQ(handle, exports::ToHandle(t));
+  EXPECT_EQ(ObjectValid(handle), 1);
+  EXPECT_EQ(exports::Unpin(handle), 0);
+  EXPECT_EQ(ObjectValid(handle), 0);
+  EXPECT_EQ(exports::Pinned(nullptr), nullptr);
+  EXPECT_EQ(exports::Pinned(Ref<Thing>()), nullptr);
 }
 
 TEST(PinnedObjects, PinFreeAndValidity) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/surface/byte_block.h"
 #include "engine/mesh/mesh.h"
 #include "engine/scene/world.h"
+#include "engine/surface/byte_block.h"
 #include "tools/gmf/gmf_writer.h"
 
 namespace gmf_test {

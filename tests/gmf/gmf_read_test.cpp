@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "engine/scene/animation.h"
-#include "engine/scene/bone.h"
+#include "engine/material/material.h"
 #include "engine/mesh/gmf_loader.h"
 #include "engine/mesh/gmf_node.h"
-#include "engine/material/material.h"
 #include "engine/mesh/mesh_loading.h"
-#include "engine/surface/surface.h"
 #include "engine/physics/shape.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/bone.h"
+#include "engine/surface/surface.h"
 
 namespace gmf_test {
 namespace {

@@ -7,8 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/mesh/mesh_loading.h"
 #include "engine/mesh/mesh_reference.h"
-#include "engine/surface/surface.h"
 #include "engine/scene/pivot.h"
+#include "engine/surface/surface.h"
 #include "include/engine.h"
 
 namespace gmf_test {

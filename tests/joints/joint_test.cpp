@@ -6,10 +6,9 @@
 
 #include "engine/core/error.h"
 #include "engine/core/math_util.h"
-#include "engine/scene/joint_custom_6dof_hinge.h"
-#include "engine/scene/joint_custom_ball.h"
-#include "engine/scene/joint_fixed.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/scene/joint_custom.h"
+#include "engine/scene/joint_fixed.h"
 #include "joints_fixture.h"
 #include "support/test_log.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/body.h"
 #include "engine/physics/collision_table.h"
+#include "engine/scene/body.h"
 #include "engine/scene/joint_commands.h"
 #include "engine/scene/space_transform.h"
 #include "scene/scene_fixture.h"

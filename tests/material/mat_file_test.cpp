@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/core/abstract_path.h"
-#include "engine/texture/image_writers.h"
 #include "engine/material/mat_file.h"
 #include "engine/material/material_commands.h"
+#include "engine/texture/image_writers.h"
 #include "engine/texture/pixmap.h"
 #include "include/engine.h"
 #include "shader_fixture.h"

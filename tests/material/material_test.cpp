@@ -8,9 +8,9 @@
 
 #include "engine/core/globals.h"
 #include "engine/core/pinned.h"
-#include "engine/texture/gl_pixel_store.h"
 #include "engine/material/material_commands.h"
 #include "engine/material/shader_environment.h"
+#include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/texture_commands.h"
 #include "include/engine.h"
 #include "shader_fixture.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/apptime.h"
-#include "engine/core/pinned.h"
 #include "engine/core/abstract_path.h"
+#include "engine/core/pinned.h"
 #include "engine/material/shader_environment.h"
+#include "engine/platform/apptime.h"
 #include "include/engine.h"
 #include "shader_fixture.h"
 

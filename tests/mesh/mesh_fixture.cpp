@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "engine/surface/surface.h"
 #include "engine/scene/group.h"
 #include "engine/scene/world_commands.h"
+#include "engine/surface/surface.h"
 #include "support/test_log.h"
 #include "support/test_world.h"
 

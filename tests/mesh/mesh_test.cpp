@@ -8,8 +8,8 @@
 #include "engine/material/material_commands.h"
 #include "engine/mesh/mesh_reference.h"
 #include "engine/mesh/primitives.h"
-#include "engine/surface/surface.h"
 #include "engine/render/batch.h"
+#include "engine/surface/surface.h"
 #include "include/engine.h"
 #include "mesh_fixture.h"
 
@@ -58,7 +58,7 @@ TEST_F(Meshes, CopiesShareSurfacesAndEachAddsABatchInstance) {
   copy->Draw(*view, 1);
   ASSERT_EQ(view->BatchDrawQueue.size(), 2u);
   EXPECT_EQ(view->BatchDrawQueue.front().get(), original->surfaces_[1].get()) << "the latest surface first";
-  const TBatch& batch = *original->surfaces_[0]->batch;
+  const TBatch& batch = BatchOf(*original->surfaces_[0]);
   ASSERT_EQ(batch.instance_count, 2);
   EXPECT_EQ(batch.instanceMatrix[12], 0);  // the original's translation x
   EXPECT_EQ(batch.instanceMatrix[16 + 12], 5);
@@ -191,7 +191,7 @@ TEST_F(Meshes, DrawSkipsInvisibleSurfacesAndSortsTransparentOnes) {
   Ref<FakeView> view = New<FakeView>();
   m->Draw(*view, 1);
   EXPECT_TRUE(view->BatchDrawQueue.empty());
-  EXPECT_EQ(hidden.batch->instance_count, 0);
+  EXPECT_EQ(BatchOf(hidden).instance_count, 0);
   ASSERT_EQ(view->zsortobjects->size(), 2u);
   // Same order: the farther record first; the overlay counts 0.01 nearer.
   auto it = view->zsortobjects->begin();
@@ -201,12 +201,12 @@ TEST_F(Meshes, DrawSkipsInvisibleSurfacesAndSortsTransparentOnes) {
   ++it;
   EXPECT_EQ((*it)->surface.get(), &decal);
   EXPECT_FLOAT_EQ((*it)->distsqrd, 9 - 0.01f);
-  EXPECT_EQ(glass.batch->instance_count, 0);
+  EXPECT_EQ(BatchOf(glass).instance_count, 0);
 
   // While the view draws its sorted records, they are batched instead.
   view->zsortpass = 1;
   m->Draw(*view, 1);
-  EXPECT_EQ(glass.batch->instance_count, 1);
+  EXPECT_EQ(BatchOf(glass).instance_count, 1);
   EXPECT_EQ(view->zsortobjects->size(), 2u);
   view->ClearBatches();
 
@@ -216,7 +216,7 @@ TEST_F(Meshes, DrawSkipsInvisibleSurfacesAndSortsTransparentOnes) {
   shadow->islight = 1;
   shadow->zsortobjects.reset();
   m->Draw(*shadow, 1);
-  EXPECT_EQ(hidden.batch->instance_count, 1);
+  EXPECT_EQ(BatchOf(hidden).instance_count, 1);
   EXPECT_EQ(shadow->BatchDrawQueue.size(), 3u);
   shadow->ClearBatches();
   shadow->ClearDrawQueues();

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/scene/world_commands.h"
 #include "engine/script/lua_state.h"
 #include "engine/script/script_binding.h"
-#include "engine/scene/world_commands.h"
 #include "support/test_log.h"
 #include "support/test_world.h"
 #include "tools/gmf/gmf_writer.h"

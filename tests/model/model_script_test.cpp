@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/body.h"
 #include "engine/physics/collision_table.h"
+#include "engine/scene/body.h"
 #include "engine/script/lua_state.h"
 #include "model_fixture.h"
 #include "support/test_log.h"

@@ -7,11 +7,11 @@
 #include "engine/material/material.h"
 #include "engine/material/material_commands.h"
 #include "engine/mesh/mesh.h"
-#include "engine/surface/surface.h"
 #include "engine/physics/collision_table.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/pick.h"
-#include "engine/scene/pick_terrain.h"
 #include "engine/scene/render_view.h"
+#include "engine/surface/surface.h"
 #include "include/engine.h"
 #include "scene/scene_fixture.h"
 #include "support/open_view.h"
@@ -51,7 +51,7 @@ class Pick : public SceneTest {
  protected:
   void TearDown() override {
     scene::ClearCollisions();
-    scene::Terrain().pickVegetation = nullptr;
+    scene::Hooks().terrain.pickVegetation = nullptr;
     SceneTest::TearDown();
   }
 };
@@ -307,7 +307,7 @@ TEST_F(Pick, TerrainsAndTheirVegetationArePickedAfterTheOctree) {
   EXPECT_EQ(p->vegetationindex, -1);
   ExpectNear(p->position, {3, 0, 0});
 
-  scene::Terrain().pickVegetation = &PlantAtOrigin;
+  scene::Hooks().terrain.pickVegetation = &PlantAtOrigin;
   p = engine::LinePick({0, 5, 0}, {0, -5, 0}, 0, 0, nullptr);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->vegetationindex, 3);

@@ -12,12 +12,11 @@
 #include <string>
 
 #include "child.h"
-#include "engine/platform/glcaps.h"
 #include "engine/core/log.h"
 #include "engine/platform/browser.h"
 #include "engine/platform/frame_capture.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
-#include "engine/platform/hooks.h"
 #include "include/engine.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
-#include "engine/platform/glcaps.h"
 #include "engine/platform/browser.h"
 #include "engine/platform/frame_capture.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
 #include "engine/platform/input_script.h"
 #include "engine/platform/keymap.h"

@@ -3,11 +3,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/object.h"
-#include "engine/core/error.h"
 #include "engine/core/class_registry.h"
-#include "engine/platform/query.h"
+#include "engine/core/error.h"
+#include "engine/core/object.h"
 #include "engine/platform/graphics.h"
+#include "engine/platform/query.h"
 #include "include/engine.h"
 
 using namespace engine;

@@ -4,11 +4,11 @@
 
 #include "engine/core/math_util.h"
 #include "engine/core/stream.h"
+#include "engine/physics/collision_table.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/body.h"
 #include "engine/scene/body_commands.h"
-#include "engine/physics/collision_table.h"
 #include "engine/scene/group.h"
-#include "engine/physics/physics_binding.h"
 #include "scene_fixture.h"
 
 using namespace engine;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/entity_data.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
-#include "engine/physics/physics_binding.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
 

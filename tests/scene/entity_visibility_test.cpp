@@ -16,6 +16,7 @@
 #include "engine/core/export_frame.h"
 #include "engine/material/material.h"
 #include "engine/material/material_commands.h"
+#include "engine/material/material_reference.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
 #include "engine/scene/render_view.h"
@@ -241,7 +242,6 @@ void OnDraw(void* e, void* c) {
 void OnDrawEach(void* e, void* c) {
   g_drawEach.push_back({static_cast<TEntity*>(e), static_cast<TEntity*>(c), Collector::HoldCount() > 0});
 }
-int SortEverything(const Object*) { return RenderView::kSortOverlay; }
 
 TEST_F(EntityVisibility, DrawCallbackOncePerRenderDrawEachPerDraw) {
   Ref<FakeCamera> one = New<FakeCamera>(), two = New<FakeCamera>();
@@ -291,13 +291,14 @@ TEST_F(EntityVisibility, DrawCallbackOncePerRenderDrawEachPerDraw) {
 
   // A depth-sorted material files a record at the squared distance, an
   // overlay slightly nearer.
-  RenderView::SetMaterialSortHook(&SortEverything);
+  Ref<TMaterial> overlay = engine::CreateMaterial();
+  overlay->reference->zsort = 1;
+  overlay->reference->overlay = 1;
   one->collects = true;
   Ref<TPivot> glass = Pivot();
   glass->SetPositionf(3, 4, 0, 0);
-  glass->Paint(glass.get(), 0);
+  glass->Paint(overlay.get(), 0);
   glass->Draw(*one, 0);
-  RenderView::SetMaterialSortHook(nullptr);
   ASSERT_EQ(one->sorted.size(), 1u);
   EXPECT_EQ(one->sorted[0], glass.get());
   EXPECT_FLOAT_EQ(one->sortedDistances[0], 25 - 0.01f);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/listener.h"
 #include "engine/audio/openal.h"
+#include "engine/scene/listener.h"
 #include "scene/scene_fixture.h"
 
 using namespace engine;

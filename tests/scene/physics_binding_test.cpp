@@ -8,8 +8,8 @@
 
 #include "engine/core/bound_functions.h"
 #include "engine/core/error.h"
-#include "engine/platform/dynlib.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/platform/dynlib.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

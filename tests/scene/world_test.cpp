@@ -12,10 +12,10 @@
 #include "engine/core/log.h"
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/platform/dynlib.h"
 #include "engine/scene/group.h"
 #include "engine/scene/octree_node.h"
-#include "engine/physics/physics_binding.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
 

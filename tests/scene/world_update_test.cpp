@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/scene/collision_event_queue.h"
 #include "engine/physics/collision_table.h"
+#include "engine/scene/collision_event_queue.h"
 #include "include/engine.h"
 #include "scene_walk_fixture.h"
 

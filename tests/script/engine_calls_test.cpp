@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/error.h"
-#include "engine/platform/hooks.h"
+#include "engine/platform/graphics.h"
 #include "engine/script/lua_state.h"
 #include "engine/script/script_binding.h"
 #include "engine/script/script_calls.h"

@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "engine/core/error.h"
-#include "engine/surface/byte_block.h"
-#include "engine/surface/element_array.h"
 #include "engine/material/material.h"
 #include "engine/material/material_commands.h"
+#include "engine/render/batch.h"
+#include "engine/surface/byte_block.h"
+#include "engine/surface/element_array.h"
 #include "engine/surface/surface_arrays.h"
 #include "engine/surface/vertex_array.h"
-#include "engine/render/batch.h"
 #include "surface_fixture.h"
 
 namespace surface_test {
@@ -55,8 +55,7 @@ TEST_F(SurfaceTest, NewSurfaceReadsDefaultsForMissingArrays) {
   EXPECT_EQ(s->CountVertices(), 0);
   EXPECT_EQ(s->CountIndices(), 0);
   EXPECT_EQ(s->CountTriangles(), 0);
-  ASSERT_TRUE(s->batch);
-  EXPECT_EQ(s->batch->instance_count, 0);
+  EXPECT_EQ(BatchOf(*s).instance_count, 0);
   s->AddVertex2(1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255);
   EXPECT_EQ(s->GetVertexNormal(0), TVec3{});
   EXPECT_EQ(s->GetVertexColor(0), (TVec4{1, 1, 1, 1}));
@@ -184,12 +183,12 @@ TEST_F(SurfaceTest, PaintKeepsTheFirstPreferredNameAndClearKeepsMaterialAndBatch
   s->Paint(second.get());
   EXPECT_EQ(s->preferredMaterialName, "first.mat");
   EXPECT_EQ(s->material.get(), second.get());
-  TBatch* batch = s->batch.get();
+  TBatch* batch = &BatchOf(*s);
   s->Clear();
   EXPECT_EQ(s->CountVertices(), 0);
   EXPECT_EQ(s->CountTriangles(), 0);
   EXPECT_EQ(s->material.get(), second.get());
-  EXPECT_EQ(s->batch.get(), batch);
+  EXPECT_EQ(&BatchOf(*s), batch);
   EXPECT_EQ(s->aabb, TAABB{});
   s->Paint(nullptr);
   EXPECT_FALSE(s->material);

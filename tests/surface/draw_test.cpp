@@ -1,8 +1,9 @@
 // Uploading and drawing surfaces under a real GL context.
 #include <GL/glew.h>
 
-#include "engine/surface/surface_arrays.h"
+#include "engine/render/surface_draw.h"
 #include "engine/render/triangle_counters.h"
+#include "engine/surface/surface_arrays.h"
 #include "surface_fixture.h"
 
 namespace surface_test {
@@ -63,7 +64,7 @@ TEST_F(SurfaceGLTest, LockedSurfaceUploadsAndDrawsWithoutErrors) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   render::triangles::Take(render::triangles::kView);
-  s->Draw();
+  render::DrawSurface(*s);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(ClientUnit(), GL_TEXTURE0);
   EXPECT_EQ(render::triangles::Take(render::triangles::kView), 2);
@@ -85,9 +86,9 @@ TEST_F(SurfaceGLTest, LockedSurfaceUploadsAndDrawsWithoutErrors) {
   // Shadow drawing with and without texture coordinates.
   render::triangles::SetShadowPass(true);
   for (int flag : {0, 1}) {
-    s->ShadowBegin(flag);
-    s->DrawMid();
-    s->ShadowEnd();
+    render::SurfaceShadowBegin(*s, flag);
+    render::SurfaceDrawMid(*s);
+    render::SurfaceShadowEnd(*s);
   }
   render::triangles::SetShadowPass(false);
   EXPECT_EQ(render::triangles::Take(render::triangles::kShadow), 4);
@@ -112,7 +113,7 @@ TEST_F(SurfaceGLTest, WritesReleaseOnlyTheirArrayAndUnlockedDrawingReadsMemory) 
   EXPECT_EQ(s->vertexarray->buffer, 0);
   EXPECT_EQ(s->vertexarray->buffersize, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-  s->Draw();
+  render::DrawSurface(*s);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(ClientUnit(), GL_TEXTURE0);
 }

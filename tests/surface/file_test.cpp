@@ -5,8 +5,8 @@
 
 #include "engine/core/error.h"
 #include "engine/core/stream.h"
-#include "engine/surface/surface_arrays.h"
 #include "engine/physics/shape.h"
+#include "engine/surface/surface_arrays.h"
 #include "surface_fixture.h"
 
 namespace surface_test {

@@ -9,8 +9,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/texture/texture_commands.h"
 #include "engine/platform/graphics.h"
+#include "engine/texture/texture_commands.h"
 
 namespace fs = std::filesystem;
 

@@ -7,10 +7,8 @@
 #include <cstring>
 
 #include "engine/core/abstract_path.h"
-#include "engine/texture/dds_texture_loader.h"
-#include "engine/texture/image_writers.h"
-#include "engine/texture/raw_texture_loader.h"
 #include "engine/core/shared_asset_loading.h"
+#include "engine/texture/image_writers.h"
 #include "engine/texture/texture_commands.h"
 #include "engine/texture/texture_loader.h"
 #include "geometry_fixture.h"

@@ -4,8 +4,8 @@
 #include <GL/glew.h>
 
 #include "engine/core/abstract_path.h"
-#include "engine/platform/glcaps.h"
 #include "engine/core/pinned.h"
+#include "engine/platform/glcaps.h"
 #include "engine/texture/image_writers.h"
 #include "engine/texture/texture_commands.h"
 #include "geometry_fixture.h"

@@ -1,18 +1,32 @@
-#include "engine/scene/pick_terrain.h"
+#include "engine/scene/hooks.h"
 
 #include <cmath>
 
+#include "engine/core/mat4.h"
+#include "engine/physics/physics_binding.h"
 #include "engine/scene/entity.h"
 
 namespace engine::scene {
 
-TerrainServices& Terrain() {
-  static auto* t = new TerrainServices;
-  return *t;
+SceneHooks& Hooks() {
+  static auto* h = new SceneHooks;
+  return *h;
+}
+
+void ShowAtPhysicsMatrix(TEntity& body, float, int) {
+  if (!body.newtonBody || !physics::LibraryLoaded()) return;
+  TMat4 m = body.mat;
+  physics::NewtonBodyGetMatrix(body.newtonBody, m.Pointer());
+  body.SetMatrix(m);
+}
+
+BodyContactSettings ContactSettingsOf(const TEntity& body) {
+  auto fn = Hooks().update.bodyContactSettings;
+  return fn ? fn(body) : BodyContactSettings{};
 }
 
 int TerrainPointVisible(TEntity& terrain, const TVec3& point) {
-  const TerrainServices& t = Terrain();
+  const TerrainHooks& t = Hooks().terrain;
   if (terrain.GetClass() != kClassTerrain || !t.countHiddenTiles || !t.resolution || !t.tileVisibility) return 1;
   if (t.countHiddenTiles(terrain) == 0) return 1;
   const int half = t.resolution(terrain) / 2;

@@ -1,0 +1,121 @@
+// The scene's hooks: where the scene must reach code of a layer above it
+// (the kinds built on entities, the renderer, meshes, terrain), the owner
+// fills in an entry at its start-up. This is the engine's one way of calling
+// up a layer: one table per layer that needs it, a plain struct of function
+// pointers; an entry left empty is skipped, unless it states a default.
+#pragma once
+
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/vec3.h"
+
+namespace engine {
+class RenderView;
+class TEntity;
+class TSurface;
+class TWorld;
+}  // namespace engine
+
+namespace engine::scene {
+
+// What contact handling reads of each body of a touching pair.
+struct BodyContactSettings {
+  float elasticity = 0.3f;
+  float softness = 0.5f;
+  float staticfriction = 0.5f;
+  float kineticfriction = 0.5f;
+};
+
+// The parts of a world update that belong to kinds built elsewhere:
+// vehicles, character controllers, rigid bodies, model collision scripts
+// and particle emitters.
+struct WorldUpdateHooks {
+  // Each vehicle of the world's list (a joint, not an entity), once per
+  // physics step, first.
+  void (*updateVehicle)(Object& vehicle) = nullptr;
+  // Each character controller, once per physics step, after the vehicles;
+  // lastStep is 1 in the update's last step.
+  void (*updateController)(TEntity& controller, int lastStep) = nullptr;
+  // Each body the physics steps moved (valid and not networked), after the
+  // steps: shown between its last two physics matrices at the carried
+  // fraction or, with exact, at its newest one; then it leaves the body's
+  // active state. Default: an entity that has a physics body takes that
+  // body's matrix.
+  void (*showMovedBody)(TEntity& body, float fraction, int exact) = nullptr;
+  // The contact settings of a body. Default: a new body's values.
+  BodyContactSettings (*bodyContactSettings)(const TEntity& body) = nullptr;
+  // 1 for a model whose model runs a collision script; the script run with
+  // (other, position, normal, force, speed).
+  int (*usesCollisionScript)(const TEntity& e) = nullptr;
+  void (*runCollisionScript)(TEntity& model, TEntity& other, const TVec3& position, const TVec3& normal,
+                             const TVec3& force, float speed) = nullptr;
+  // The world's particle emitters, once per physics step taken.
+  void (*updateEmitters)(TWorld& world) = nullptr;
+};
+
+// What picking and the character controller need of a terrain beyond what
+// every entity offers. A terrain is an entity of class 0x10 whose RayCast
+// (the entity's virtual one) works in world space on its height field; its
+// vegetation and hidden tiles are reached here. While an entry is empty a
+// terrain has no vegetation and every one of its tiles is visible.
+struct TerrainHooks {
+  // The vegetation pick of the terrain over the segment start-end: records
+  // its hits through SetPickResult (pick.h) and moves the pick's line end.
+  void (*pickVegetation)(TEntity& terrain, const TVec3& start, const TVec3& end, int collisionType,
+                         float radius) = nullptr;
+  // The number of hidden tiles; the tiles per side of the height field.
+  int (*countHiddenTiles)(const TEntity& terrain) = nullptr;
+  int (*resolution)(const TEntity& terrain) = nullptr;
+  // Non-zero when the tile (x, z) of the height field is visible.
+  int (*tileVisibility)(TEntity& terrain, int x, int z) = nullptr;
+};
+
+// What drawing needs of the renderer.
+struct ViewHooks {
+  // Draws the renderer's unit cube (centred on the origin, side 1), the
+  // proxy of occlusion queries. Default: a fixed-function cube.
+  void (*drawUnitCube)() = nullptr;
+  // A drawn entity hands the view one of its surfaces with its skinning
+  // matrices (or null): the renderer batches it or files a depth-sort
+  // record on the view's draw queues.
+  void (*queueSurface)(RenderView& view, TEntity& entity, TSurface& surface, const float* skinning) = nullptr;
+};
+
+// What animation needs of the model file reader.
+struct AnimationHooks {
+  // Reads the key frames of a model file into a new entity tree (surfaces
+  // skipped) in the current world; null when it does not load.
+  Ref<TEntity> (*loadAnimationFile)(const std::string& path) = nullptr;
+};
+
+// What a new world needs of the renderer.
+struct WorldHooks {
+  // The render start-up, run by every world creation once the physics
+  // world exists, with the new world current.
+  void (*renderStartup)(TWorld& world) = nullptr;
+};
+
+struct SceneHooks {
+  WorldHooks world;
+  WorldUpdateHooks update;
+  TerrainHooks terrain;
+  ViewHooks view;
+  AnimationHooks animation;
+};
+
+// The one table, filled in by the owners at start-up (never destroyed).
+SceneHooks& Hooks();
+
+// 0 when the entity is a terrain with hidden tiles and the tile under the
+// world point is hidden, else 1. The tile is point x / scale x plus half
+// the resolution (a whole-number half), rounded to the nearest whole number
+// with 0.5 going up; likewise for z.
+int TerrainPointVisible(TEntity& terrain, const TVec3& point);
+
+
+// The defaults of the two parts that have one.
+void ShowAtPhysicsMatrix(TEntity& body, float fraction, int exact);
+BodyContactSettings ContactSettingsOf(const TEntity& body);
+
+}  // namespace engine::scene
