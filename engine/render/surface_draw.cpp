@@ -16,6 +16,14 @@ void Disable(const Ref<TVertexArray>& a) {
   if (a) a->Disable();
 }
 
+// The arrays a full draw uses besides the indices and the bone data.
+template <class F>
+void ForEachShadedArray(TSurface& s, F&& f) {
+  for (const Ref<TVertexArray>* a : {&s.vertexarray, &s.normalarray, &s.texcoordarray[0], &s.texcoordarray[1],
+                                     &s.colorarray, &s.tangentarray, &s.binormalarray})
+    f(*a);
+}
+
 }  // namespace
 
 void DrawSurface(TSurface& s) {
@@ -25,9 +33,7 @@ void DrawSurface(TSurface& s) {
 }
 
 void SurfaceDrawBegin(TSurface& s) {
-  for (const Ref<TVertexArray>* a : {&s.vertexarray, &s.normalarray, &s.texcoordarray[0], &s.texcoordarray[1],
-                                     &s.colorarray, &s.tangentarray, &s.binormalarray})
-    Enable(*a);
+  ForEachShadedArray(s, Enable);
   if (s.indicearray) s.indicearray->Enable();
   Enable(s.boneindicearray);
   Enable(s.boneweightarray);
@@ -46,9 +52,7 @@ void SurfaceDrawMid(TSurface& s) {
 }
 
 void SurfaceDrawEnd(TSurface& s) {
-  for (const Ref<TVertexArray>* a : {&s.vertexarray, &s.normalarray, &s.texcoordarray[0], &s.texcoordarray[1],
-                                     &s.colorarray, &s.tangentarray, &s.binormalarray})
-    Disable(*a);
+  ForEachShadedArray(s, Disable);
   if (s.indicearray) s.indicearray->Disable();
   Disable(s.boneindicearray);
   Disable(s.boneweightarray);
