@@ -43,6 +43,9 @@
  *   MESH_LOADING    mesh files
  *   PICK            picking                                EnginePickResult, EnginePickFilter
  *   CONTROLLER      character controllers
+ *   BUFFER          render-target buffers
+ *   CAMERA          cameras
+ *   DRAW            2D drawing and bitmap fonts
  *
  * Conventions:
  *  - strings are zero-terminated 8-bit text; a null string argument is "";
@@ -810,6 +813,15 @@ typedef int (*EnginePickFilter)(void* entity);
   X(int, ControllerCrouched, (void* controller))
 
 /* Every family, in the order of this file. */
+/* Render-target buffers. */
+#define ENGINE_EXPORTS_BUFFER(X)
+
+/* Cameras. */
+#define ENGINE_EXPORTS_CAMERA(X)
+
+/* 2D drawing and bitmap fonts. */
+#define ENGINE_EXPORTS_DRAW(X)
+
 #define ENGINE_EXPORTS(X)                                                                          \
   ENGINE_EXPORTS_LIBRARY(X)                                                                        \
   ENGINE_EXPORTS_LOG(X)                                                                            \
@@ -839,7 +851,10 @@ typedef int (*EnginePickFilter)(void* entity);
   ENGINE_EXPORTS_MESH(X)                                                                           \
   ENGINE_EXPORTS_MESH_LOADING(X)                                                                   \
   ENGINE_EXPORTS_PICK(X)                                                                           \
-  ENGINE_EXPORTS_CONTROLLER(X)
+  ENGINE_EXPORTS_CONTROLLER(X)                                                                     \
+  ENGINE_EXPORTS_BUFFER(X)                                                                         \
+  ENGINE_EXPORTS_CAMERA(X)                                                                         \
+  ENGINE_EXPORTS_DRAW(X)
 
 #define ENGINE_DECLARE_EXPORT(ret, name, params) ENGINE_EXTERN_C ENGINE_API ret name params;
 ENGINE_EXPORTS(ENGINE_DECLARE_EXPORT)

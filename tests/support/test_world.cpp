@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/abstract_path.h"
 #include "engine/scene/world_commands.h"
 
 namespace test_support {
@@ -16,6 +17,11 @@ void CloseWorld(engine::Ref<engine::TWorld>& world) {
   world.reset();
   engine::TWorld::SetCurrent(nullptr);
   engine::Collector::Collect();
+}
+
+void UseEngineData() {
+  static const bool registered = (engine::paths::RegisterAbstractPath(ENGINE_DATA_DIR), true);
+  (void)registered;
 }
 
 }  // namespace test_support

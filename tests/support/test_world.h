@@ -13,4 +13,8 @@ engine::Ref<engine::TWorld> OpenWorld();
 // Frees the world, leaves no world current and reclaims what is left.
 void CloseWorld(engine::Ref<engine::TWorld>& world);
 
+// Registers the repository's data folder (shaders and other run-time files)
+// in the abstract path table, once per process.
+void UseEngineData();
+
 }  // namespace test_support
