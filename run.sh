@@ -8,5 +8,13 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDeb
 cmake --build "$build_dir" -j "$(nproc)"
 run_dir="$build_dir/run"
 mkdir -p "$run_dir"
+# The engine's data goes into the run folder itself: the engine registers its
+# application folder for abstract paths and runs "Scripts/start" below it.
+for entry in data/*; do
+  name="$(basename "$entry")"
+  [[ "$name" == README.md ]] && continue
+  rm -rf "${run_dir:?}/$name"
+  cp -R "$entry" "$run_dir/$name"
+done
 cd "$run_dir"
 exec ../bin/demohost "$@"

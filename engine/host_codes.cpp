@@ -8,6 +8,8 @@
 #include "engine/material/material.h"
 #include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
+#include "engine/render/buffer.h"
+#include "engine/render/draw2d.h"
 #include "engine/render/light.h"
 #include "engine/render/triangle_counters.h"
 #include "engine/scene/entity.h"
@@ -77,6 +79,23 @@ static_assert(TOctreeNode::kVisibleClasses == ENGINE_VIEW_RANGE_MAX + 1);
 static_assert(kMaterialCallbackEnable == ENGINE_MATERIAL_CALLBACK_ENABLE);
 static_assert(kMaterialCallbackDraw == ENGINE_MATERIAL_CALLBACK_DRAW);
 static_assert(kMaterialCallbackDisable == ENGINE_MATERIAL_CALLBACK_DISABLE);
+
+// CreateBuffer flags, CopyBuffer components and ClearBuffer flags.
+static_assert(kBufferDepth == ENGINE_BUFFER_DEPTH);
+static_assert(kBufferColor == ENGINE_BUFFER_COLOR);
+static_assert(kBufferColor0 == ENGINE_BUFFER_COLOR0);
+static_assert(kBufferColor1 == ENGINE_BUFFER_COLOR1);
+static_assert(kBufferColor2 == ENGINE_BUFFER_COLOR2);
+static_assert(kBufferColor3 == ENGINE_BUFFER_COLOR3);
+static_assert(kBufferDepthCompare == ENGINE_BUFFER_DEPTH_COMPARE);
+
+// SetBlend modes.
+static_assert(draw2d::kBlendNone == ENGINE_BLEND_NONE);
+static_assert(draw2d::kBlendAlpha == ENGINE_BLEND_ALPHA);
+static_assert(draw2d::kBlendAdd == ENGINE_BLEND_ADD);
+static_assert(draw2d::kBlendMultiply == ENGINE_BLEND_MULTIPLY);
+static_assert(draw2d::kBlendModulate2 == ENGINE_BLEND_MODULATE2);
+static_assert(draw2d::kBlendAlphaTest == ENGINE_BLEND_ALPHA_TEST);
 
 }  // namespace
 }  // namespace engine

@@ -43,9 +43,11 @@
  *   MESH_LOADING    mesh files
  *   PICK            picking                                EnginePickResult, EnginePickFilter
  *   CONTROLLER      character controllers
- *   BUFFER          render-target buffers
- *   CAMERA          cameras
- *   DRAW            2D drawing and bitmap fonts
+ *   BUFFER          render-target buffers                  ENGINE_BUFFER_*, EngineBufferGetSize,
+ *                                                          EngineBufferRestore
+ *   CAMERA          cameras                                ENGINE_CAMERA_*
+ *   DRAW            2D drawing and bitmap fonts            ENGINE_BLEND_*
+ *   TERRAIN         height-field terrain
  *
  * Conventions:
  *  - strings are zero-terminated 8-bit text; a null string argument is "";
@@ -147,7 +149,17 @@
   /* triangles of ENGINE_TRIS_*; clears */                                                         \
   X(int, TrisRendered, (int mode))                                                                 \
   /* ENGINE_VENDOR_* */                                                                            \
-  X(int, GetGraphicsVendor, (void))
+  X(int, GetGraphicsVendor, (void))                                                                \
+  /* 4 with "GL_EXT_gpu_shader4", else 3 */                                                        \
+  X(int, GetShaderModel, (void))                                                                   \
+  /* debug drawings of the cameras, off at start; 0 off, else on */                                \
+  X(int, DebugPhysics, (int on))                 /* physics shapes */                              \
+  X(int, DebugLights, (int on))                  /* light outlines */                              \
+  X(int, DebugSceneGraph, (int on))              /* octree nodes */                                \
+  X(int, DebugEntities, (int on))                /* entity boxes */                                \
+  /* on at start; a change clears the current world's occlusion queries */                         \
+  X(int, OcclusionCulling, (int on))                                                               \
+  X(int, Wireframe, (int on))                    /* mesh drawing in lines */
 
 /* Mouse buttons. */
 #define ENGINE_MOUSE_LEFT   1
@@ -813,14 +825,139 @@ typedef int (*EnginePickFilter)(void* entity);
   X(int, ControllerCrouched, (void* controller))
 
 /* Every family, in the order of this file. */
-/* Render-target buffers. */
-#define ENGINE_EXPORTS_BUFFER(X)
+/* CreateBuffer flags; colours are made in order up to the first one not
+   asked for. CopyBuffer takes the same bits for what it copies, ClearBuffer
+   DEPTH and COLOR. */
+#define ENGINE_BUFFER_DEPTH         1
+#define ENGINE_BUFFER_COLOR         2
+#define ENGINE_BUFFER_COLOR0        2
+#define ENGINE_BUFFER_COLOR1        4
+#define ENGINE_BUFFER_COLOR2        8
+#define ENGINE_BUFFER_COLOR3        16
+#define ENGINE_BUFFER_DEPTH_COMPARE 256 /* a shadow-map depth texture; implies DEPTH */
 
-/* Cameras. */
-#define ENGINE_EXPORTS_CAMERA(X)
+/* The host's own render target: its size, and its binding (the engine has
+   bound framebuffer 0 first). */
+typedef void (*EngineBufferGetSize)(int* width, int* height);
+typedef void (*EngineBufferRestore)(void);
 
-/* 2D drawing and bitmap fonts. */
-#define ENGINE_EXPORTS_DRAW(X)
+/* Render-target buffers. Exactly one is current: 2D drawing and rendering
+   go to it, in pixels from its top left. Created buffers are pinned;
+   FreeBuffer unpins. */
+#define ENGINE_EXPORTS_BUFFER(X)                                                                   \
+  /* flags ENGINE_BUFFER_*; 0 when it cannot be made */                                            \
+  X(void*, CreateBuffer, (int width, int height, int flags))                                       \
+  /* 0 for a function that does nothing */                                                         \
+  X(void*, CreateCustomBuffer, (EngineBufferGetSize getSize, EngineBufferRestore restore))         \
+  X(int, SetBuffer, (void* buffer))              /* make current */                                \
+  X(void*, GetBuffer, (void))                    /* the current buffer, 0 for none */              \
+  X(void*, CurrentBuffer, (void))                /* the current buffer */                          \
+  X(void*, BackBuffer, (void))                   /* the window's buffer */                         \
+  /* the window's size for the back buffer */                                                      \
+  X(int, BufferWidth, (void* buffer))                                                              \
+  X(int, BufferHeight, (void* buffer))                                                             \
+  /* colour texture 0 to 3, 0 for none (not pinned) */                                             \
+  X(void*, GetColorBuffer, (void* buffer, int index))                                              \
+  X(void*, GetDepthBuffer, (void* buffer))       /* 0 for none (not pinned) */                     \
+  /* texture 0 detaches; face of a cube map 0 to 5; 1 complete, 0 kept as it was */                \
+  X(int, SetColorBuffer, (void* buffer, void* texture, int index, int face))                       \
+  /* 1 complete, 0 kept as it was */                                                               \
+  X(int, SetDepthBuffer, (void* buffer, void* texture))                                            \
+  /* components ENGINE_BUFFER_DEPTH, _COLOR0 to _COLOR3; scaled when sizes differ */               \
+  X(int, CopyBuffer, (void* source, void* destination, int components))                            \
+  /* flags ENGINE_BUFFER_DEPTH, _COLOR; with the drawing colour */                                 \
+  X(int, ClearBuffer, (int flags))                                                                 \
+  /* "png", "jpg" (quality 1 to 100), "tga" or "bmp"; 1 saved */                                   \
+  X(int, SaveBuffer, (void* buffer, const char* path, int quality))                                \
+  X(int, MaxColorBuffers, (void))                /* the card's colour attachments */
+
+/* CameraProjMode modes. */
+#define ENGINE_CAMERA_PERSPECTIVE  1 /* zoom 1: a 90 degree horizontal field */
+#define ENGINE_CAMERA_ORTHOGRAPHIC 2 /* zoom: pixels per world unit */
+
+/* CameraClearMode bits; 0 clears nothing. */
+#define ENGINE_CAMERA_CLEAR_DEPTH 1
+#define ENGINE_CAMERA_CLEAR_COLOR 2
+
+/* Cameras: entities through which a world is drawn, freed with FreeEntity.
+   Screen points are x, y in pixels from the top left of the camera's
+   viewport (the current buffer unless set) and z the depth in front of the
+   camera; they are converted in place. */
+#define ENGINE_EXPORTS_CAMERA(X)                                                                   \
+  /* in the current world; parent 0 for none */                                                    \
+  X(void*, CreateCamera, (void* parent))                                                           \
+  /* near and far clip distances; 0.1 and 1000 at first */                                         \
+  X(int, CameraRange, (void* camera, float nearRange, float farRange))                             \
+  X(int, GetCameraRange, (void* camera, float* range)) /* writes near, far */                      \
+  X(int, CameraProjMode, (void* camera, int mode)) /* ENGINE_CAMERA_PERSPECTIVE, _ORTHOGRAPHIC */  \
+  X(int, CameraClearColor, (void* camera, const float* color)) /* r, g, b, a */                    \
+  X(int, CameraClearMode, (void* camera, int mode)) /* ENGINE_CAMERA_CLEAR_* bits */               \
+  /* 2 halves the field's tangent */                                                               \
+  X(int, CameraZoom, (void* camera, float zoom))                                                   \
+  X(int, CameraProject, (void* camera, float* point))   /* screen point to world point */          \
+  X(int, CameraUnproject, (void* camera, float* point)) /* world point to screen point */          \
+  /* slot 0 to 11 (others ignored); plane nx, ny, nz, d, or 0 to clear the slot */                 \
+  X(int, SetCameraClipPlane, (void* camera, int index, const float* plane))                        \
+  /* 1 when out of its view range or the frustum, or occluded */                                   \
+  X(int, EntityCulled, (void* entity, void* camera))
+
+/* SetBlend modes. */
+#define ENGINE_BLEND_NONE       0 /* the blend state is left alone */
+#define ENGINE_BLEND_ALPHA      1 /* source alpha, one minus source alpha */
+#define ENGINE_BLEND_ADD        2 /* one, one */
+#define ENGINE_BLEND_MULTIPLY   3 /* zero, source colour */
+#define ENGINE_BLEND_MODULATE2  4 /* destination colour, source colour */
+#define ENGINE_BLEND_ALPHA_TEST 5 /* alpha above 0.5 passes */
+
+/* 2D drawing and bitmap fonts, into the current buffer in whole pixels from
+ * its top left. Each draw uses the blend mode and the colour set last and
+ * leaves blending off and the GL colour white. Texts are 8-bit
+ * (Windows-1252); with no font set, text uses the embedded default font. */
+#define ENGINE_EXPORTS_DRAW(X)                                                                     \
+  X(int, SetBlend, (int mode))                   /* ENGINE_BLEND_* for later draws */              \
+  X(int, SetColor, (const float* color))         /* r, g, b, a; also the clear colour */           \
+  X(int, Plot, (int x, int y))                   /* one pixel */                                   \
+  X(int, DrawLine, (int x1, int y1, int x2, int y2)) /* both end pixels included */                \
+  X(int, DrawRect, (int x, int y, int width, int height)) /* filled */                             \
+  /* -1 for width or height takes the texture's */                                                 \
+  X(int, DrawImage, (void* texture, int x, int y, int width, int height))                          \
+  X(void*, LoadFont, (const char* path))         /* path.dds and path.ini; 0 when not loaded */    \
+  X(int, SetFont, (void* font))                  /* the font of later text; 0 the default */       \
+  X(int, DrawText, (const char* text, int x, int y)) /* top left at x, y */                        \
+  X(int, TextWidth, (const char* text))          /* in pixels */                                   \
+  X(int, FontHeight, (void))                     /* in pixels */
+
+/* Terrain: a height field of resolution x resolution tiles centred on the
+ * origin. Sample indices x, y count tiles from the corner at (-size/2,
+ * -size/2); heights are 0..1 of the terrain's vertical scale; elevations and
+ * normals take world x and z. Layers are 0 to 4 (1 to 4 have blend weights),
+ * texture index 0 diffuse and 1 bump; other indices warn and do nothing. */
+#define ENGINE_EXPORTS_TERRAIN(X)                                                                  \
+  /* a multiple of 64 up to the largest texture; 0 when refused */                                 \
+  X(void*, CreateTerrain, (int resolution))                                                        \
+  /* 0..1 of the vertical scale; the height map follows */                                         \
+  X(int, SetTerrainHeight, (void* terrain, int x, int y, float height))                            \
+  X(float, TerrainHeight, (void* terrain, int x, int y))               /* 0..1, indices clamped */ \
+  /* from the height map; x -1: all of it */                                                       \
+  X(int, UpdateTerrainNormals, (void* terrain, int x, int y, int width, int height))               \
+  X(float, TerrainElevation, (void* terrain, float x, float z))        /* 0 outside */             \
+  X(int, TerrainNormal, (void* terrain, float x, float z, float* normal)) /* writes 3 floats */    \
+  /* texture 0 empties the slot */                                                                 \
+  X(int, SetTerrainTexture, (void* terrain, void* texture, int index, int layer))                  \
+  X(int, SetTerrainTextureScale, (void* terrain, float scale, int layer))                          \
+  X(int, SetTerrainTextureRotation, (void* terrain, float rotation, int layer)) /* degrees */      \
+  X(int, SetTerrainTextureMappingMode, (void* terrain, int mode, int layer)) /* 1 vertical */      \
+  /* slopes in degrees, heights in world units */                                                  \
+  X(int, SetTerrainTextureConstraints, (void* terrain, float minslope, float maxslope,             \
+                                        float minheight, float maxheight, int layer))              \
+  /* layer weight 0..1 at sample x, y; x -1: everywhere */                                         \
+  X(int, BlendTerrainTexture, (void* terrain, int x, int y, float alpha, int layer))               \
+  X(int, LoadTerrainHeightmap, (void* terrain, const char* path)) /* raw, r16 or an image */       \
+  X(int, SaveTerrainHeightmap, (void* terrain, const char* path)) /* raw only */                   \
+  /* an image of the terrain's size */                                                             \
+  X(int, LoadTerrainAlphamap, (void* terrain, const char* path))                                   \
+  X(int, SaveTerrainAlphamap, (void* terrain, const char* path)) /* png, jpg, tga, dds or bmp */   \
+  X(int, TerrainDetail, (int n))                  /* patch levels coarser; 0 or more */
 
 #define ENGINE_EXPORTS(X)                                                                          \
   ENGINE_EXPORTS_LIBRARY(X)                                                                        \
@@ -854,7 +991,8 @@ typedef int (*EnginePickFilter)(void* entity);
   ENGINE_EXPORTS_CONTROLLER(X)                                                                     \
   ENGINE_EXPORTS_BUFFER(X)                                                                         \
   ENGINE_EXPORTS_CAMERA(X)                                                                         \
-  ENGINE_EXPORTS_DRAW(X)
+  ENGINE_EXPORTS_DRAW(X)                                                                           \
+  ENGINE_EXPORTS_TERRAIN(X)
 
 #define ENGINE_DECLARE_EXPORT(ret, name, params) ENGINE_EXTERN_C ENGINE_API ret name params;
 ENGINE_EXPORTS(ENGINE_DECLARE_EXPORT)

@@ -38,6 +38,10 @@
  *    elasticity 0.4, softness 0.1, static friction 0.9, kinetic friction 0.5.
  *  - The face attribute of a contact is that of the tree or height-field face
  *    touched; between convex collisions it is the user id of body 1's.
+ *  - Height-field samples are written in place: before each step's collision
+ *    pass, cached contact points that no longer lie on the surface (off by
+ *    more than 0.01 units plus 1e-4 of the height) are dropped, so the next
+ *    pass finds the surface as it is. A write does not wake a sleeping body.
  *
  * Sleep and freezing
  *  - Sleep is Bullet's island deactivation: a body becomes a candidate below

@@ -2,6 +2,7 @@
 
 #include "engine/core/aabb.h"
 #include "engine/core/abstract_path.h"
+#include "engine/core/embedded.h"
 #include "engine/core/entity_data.h"
 #include "engine/core/file_lookup.h"
 #include "engine/core/globals.h"
@@ -30,6 +31,7 @@ namespace core {
 
 void InitModule() {
   if (!startup::Once("core")) return;
+  embedded::RegisterBuiltIn();
   class_registry::Register(Object::StaticClass());
   class_registry::Register(Stream::StaticClass());
   class_registry::Register(MemoryStream::StaticClass());

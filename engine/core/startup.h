@@ -33,7 +33,8 @@ enum ShutdownStep : int {
   kShutdownShapeWorld = 70,       // the physics world that builds collision shapes
   kShutdownPhysicsLibrary = 80,   // outside libraries, 80 to 89: the physics library,
   kShutdownJointLibrary = 81,     // the joint library,
-  kShutdownAudio = 82,            // the audio device and library
+  kShutdownAudio = 82,            // the audio device and library,
+  kShutdownNetwork = 83,          // the network library (ENet)
   kShutdownGraphics = 90,         // the window and its GL context
 };
 using Step = void (*)();

@@ -20,8 +20,9 @@ struct ShaderEnvironment {
   float vegetationViewDistance = 0;
   float vegetationHeight = 0;
 
-  // The camera being rendered. Outside camera rendering hasCamera is false
-  // and the camera uniforms are left alone.
+  // The camera being rendered: the values of the camera that set up its view
+  // last (they stay after its draw, for the passes that follow). While no
+  // camera has, hasCamera is false and the camera uniforms are left alone.
   bool hasCamera = false;
   TVec2 cameraRange{0.1f, 1000.0f};  // near, far
   float cameraZoom = 1;

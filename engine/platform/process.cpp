@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/platform/dynlib.h"
+#include "engine/platform/test_seams.h"
 
 extern char** environ;
 
@@ -61,7 +62,9 @@ void CloseFd(int& fd) {
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return Executable(name) ? name : std::string();
-  const std::string local = EngineFolder() + "/" + name;
+  // The test seam may name another folder to take the engine folder's place.
+  const char* seam = std::getenv(kProgramDirVariable);
+  const std::string local = (seam && *seam ? std::string(seam) : EngineFolder()) + "/" + name;
   if (Executable(local)) return local;
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";

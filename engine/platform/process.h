@@ -25,8 +25,9 @@ struct ProcessResult {
 };
 
 // The program file for a name: a name with "/" as it stands; a bare name from
-// the engine's folder first, then from the folders of PATH. Empty when no
-// executable file is found.
+// the engine's folder first (or the folder of the THORNBEAM_PROGRAM_DIR test
+// seam), then from the folders of PATH. Empty when no executable file is
+// found.
 std::string FindProgram(const std::string& name);
 
 // Runs a program to its end with `arguments` after the program's name, its

@@ -37,6 +37,13 @@
 //   e.g. "0,30,120"), the back buffer is written, after the flip hooks and
 //   before the swap, to "<folder>/frame_<F>.ppm" (binary PPM, 8-bit RGB, top
 //   row first). Both variables must be set.
+//
+// THORNBEAM_PROGRAM_DIR=folder
+//   Programs started by bare name (the model converters) are looked for in
+//   this folder instead of the engine's own folder, then along PATH as
+//   always; read at every look-up. Tests that put stand-in converters in a
+//   folder of their own set it, so the real converters built beside the
+//   engine do not answer in their place.
 #pragma once
 
 namespace engine::platform {
@@ -45,5 +52,6 @@ inline constexpr const char* kFixedStepVariable = "THORNBEAM_FIXED_STEP_MS";
 inline constexpr const char* kInputScriptVariable = "THORNBEAM_INPUT_SCRIPT";
 inline constexpr const char* kCaptureDirVariable = "THORNBEAM_CAPTURE_DIR";
 inline constexpr const char* kCaptureFramesVariable = "THORNBEAM_CAPTURE_FRAMES";
+inline constexpr const char* kProgramDirVariable = "THORNBEAM_PROGRAM_DIR";
 
 }  // namespace engine::platform

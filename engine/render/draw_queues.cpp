@@ -10,6 +10,9 @@
 
 namespace engine {
 
+DrawQueues::DrawQueues() = default;
+DrawQueues::~DrawQueues() = default;
+
 DrawQueues* DrawQueues::Of(RenderView& view) { return dynamic_cast<DrawQueues*>(&view); }
 
 void DrawQueues::QueueSurface(RenderView& view, TEntity& entity, TSurface& s, const float* skinning) {

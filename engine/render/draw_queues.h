@@ -18,7 +18,9 @@ class TSurface;
 
 class DrawQueues {
  public:
-  virtual ~DrawQueues() = default;
+  // Out of line: the queues hold surfaces, which this header only names.
+  DrawQueues();
+  virtual ~DrawQueues();
 
   // Surfaces whose batches hold instances for this view, the latest first.
   std::deque<Ref<TSurface>> BatchDrawQueue;

@@ -1,9 +1,11 @@
 // Exports of the graphics window: opening it, presenting frames, its size,
-// the display modes, the triangle counters and the vendor class.
+// the display modes, the triangle counters, the vendor class and shader
+// model, and the render switches.
 #include "engine/core/export_frame.h"
 #include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
 #include "engine/platform/input.h"
+#include "engine/render/render_startup.h"
 #include "engine/render/triangle_counters.h"
 
 using namespace engine;
@@ -27,6 +29,11 @@ ENGINE_EXPORT int TrisRendered(int mode) { return exports::Guard([&] { return re
 
 ENGINE_EXPORT int GetGraphicsVendor(void) { return exports::Guard([] { return GLVendorId(); }); }
 
-ENGINE_EXPORT int FreeFont(void* font) { return exports::Unpin(font); }
+ENGINE_EXPORT int GetShaderModel(void) { return exports::Guard([] { return render::GetShaderModel(); }); }
 
-ENGINE_EXPORT int FreeBuffer(void* buffer) { return exports::Unpin(buffer); }
+ENGINE_EXPORT int DebugPhysics(int on) { return exports::Do([&] { render::SetDebugPhysics(on); }); }
+ENGINE_EXPORT int DebugLights(int on) { return exports::Do([&] { render::SetDebugLights(on); }); }
+ENGINE_EXPORT int DebugSceneGraph(int on) { return exports::Do([&] { render::SetDebugSceneGraph(on); }); }
+ENGINE_EXPORT int DebugEntities(int on) { return exports::Do([&] { render::SetDebugEntities(on); }); }
+ENGINE_EXPORT int OcclusionCulling(int on) { return exports::Do([&] { render::OcclusionCulling(on); }); }
+ENGINE_EXPORT int Wireframe(int on) { return exports::Do([&] { render::SetWireframe(on); }); }

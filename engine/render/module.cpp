@@ -4,8 +4,12 @@
 #include "engine/mesh/hooks.h"
 #include "engine/mesh/mesh.h"
 #include "engine/render/batch.h"
+#include "engine/render/buffer.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw2d.h"
 #include "engine/render/draw_queues.h"
 #include "engine/render/light.h"
+#include "engine/render/render_startup.h"
 #include "engine/render/zsort_object.h"
 #include "engine/scene/hooks.h"
 #include "engine/scene/render_view.h"
@@ -42,7 +46,11 @@ void InitModule() {
   class_registry::Register(TBatch::StaticClass());
   class_registry::Register(TZSortObject::StaticClass());
   class_registry::Register(TLight::StaticClass());
+  class_registry::Register(TCamera::StaticClass());
   InstallHooks();
+  InitBuffers();
+  InitStartup();
+  InitDraw2D();
 }
 
 }  // namespace engine::render

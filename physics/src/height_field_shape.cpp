@@ -1,9 +1,12 @@
 #include "physics/src/height_field_shape.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace physics {
@@ -66,6 +69,45 @@ int HeightFieldShape::AttributeOfTriangle(int index) const {
   int x = cell % (width_ - 1), z = cell / (width_ - 1);
   if (z >= height_ - 1) return 0;
   return attributes_[size_t(x) + size_t(z) * width_];
+}
+
+float HeightFieldShape::SurfaceHeight(float x, float z) const {
+  if (width_ < 2 || height_ < 2 || !(horizontalScale_ > 0)) return std::numeric_limits<float>::quiet_NaN();
+  const float gx = x / horizontalScale_, gz = z / horizontalScale_;
+  if (!(gx >= 0 && gz >= 0 && gx <= float(width_ - 1) && gz <= float(height_ - 1)))
+    return std::numeric_limits<float>::quiet_NaN();
+  const int cx = std::min(int(gx), width_ - 2), cz = std::min(int(gz), height_ - 2);
+  const float fx = gx - float(cx), fz = gz - float(cz);
+  const auto h = [&](int dx, int dz) { return Point(cx + dx, cz + dz).y(); };
+  if (diagonals_ == 0) {
+    if (fx >= fz) return h(0, 0) + fx * (h(1, 0) - h(0, 0)) + fz * (h(1, 1) - h(1, 0));
+    return h(0, 0) + fz * (h(0, 1) - h(0, 0)) + fx * (h(1, 1) - h(0, 1));
+  }
+  if (fx + fz <= 1) return h(0, 0) + fx * (h(1, 0) - h(0, 0)) + fz * (h(0, 1) - h(0, 0));
+  return h(1, 1) + (1 - fx) * (h(0, 1) - h(1, 1)) + (1 - fz) * (h(1, 0) - h(1, 1));
+}
+
+void DropStaleHeightFieldContacts(btDispatcher& dispatcher) {
+  const auto fieldOf = [](const btCollisionObject* o) -> const HeightFieldShape* {
+    const btCollisionShape* s = o->getCollisionShape();
+    if (!s || s->getShapeType() != FAST_CONCAVE_MESH_PROXYTYPE || std::strcmp(s->getName(), "HEIGHTFIELD") != 0)
+      return nullptr;
+    return static_cast<const HeightFieldShape*>(s);
+  };
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const HeightFieldShape* on0 = fieldOf(m->getBody0());
+    const HeightFieldShape* on1 = on0 ? nullptr : fieldOf(m->getBody1());
+    if (!on0 && !on1) continue;
+    for (int k = m->getNumContacts() - 1; k >= 0; --k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      const btVector3& local = on0 ? p.m_localPointA : p.m_localPointB;
+      const float surface = (on0 ? on0 : on1)->SurfaceHeight(local.x(), local.z());
+      // Points off the grid cannot have been found on it: they stay.
+      if (std::isnan(surface)) continue;
+      if (std::fabs(local.y() - surface) > 0.01f + 1e-4f * std::fabs(surface)) m->removeContactPoint(k);
+    }
+  }
 }
 
 void HeightFieldShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {

@@ -3,6 +3,7 @@
 // place, so writes into them change collisions and ray casts at once.
 #pragma once
 
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 
 #include <cstdint>
@@ -34,6 +35,9 @@ class HeightFieldShape : public btConcaveShape {
                int& attribute) const;
   // Attribute of a triangle index as processAllTriangles reports it.
   int AttributeOfTriangle(int index) const;
+  // Height of the surface over (x, z) in the shape's space, from the
+  // samples as they are now; NaN outside the grid.
+  float SurfaceHeight(float x, float z) const;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -56,5 +60,10 @@ class HeightFieldShape : public btConcaveShape {
   std::vector<uint8_t> attributes_;
   btVector3 scaling_{1, 1, 1};
 };
+
+// Removes the cached contact points on height fields whose surface moved
+// away from them since they were found (the samples are written in place),
+// so the next collision pass finds the surface as it is now.
+void DropStaleHeightFieldContacts(btDispatcher& dispatcher);
 
 }  // namespace physics

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "physics/src/height_field_shape.h"
+
 namespace physics {
 
 World* g_stepping = nullptr;
@@ -94,6 +96,9 @@ void DynamicsWorld::Step(float timestep) {
 }
 
 void DynamicsWorld::performDiscreteCollisionDetection() {
+  // Height fields change in place: what was found on a surface that moved
+  // since is gone before the pairs are looked at again.
+  DropStaleHeightFieldContacts(*getDispatcher());
   btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
   ProcessContacts(world_);
   SubmitJoints(world_);

@@ -18,11 +18,13 @@
 #include "engine/scene/world_commands.h"
 #include "engine/surface/surface.h"
 #include "support/test_log.h"
+#include "support/test_math.h"
 #include "support/test_world.h"
 
 namespace animation_test {
 
 using namespace engine;
+using test_support::ExpectNear;
 
 struct Key {
   TVec3 position;
@@ -60,11 +62,6 @@ inline TMat4 SkinMatrix(const TMesh& mesh, int index) {
   return TMat4::FromArray(a);
 }
 
-inline void ExpectNear(const TVec3& a, const TVec3& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol) << "x";
-  EXPECT_NEAR(a.y, b.y, tol) << "y";
-  EXPECT_NEAR(a.z, b.z, tol) << "z";
-}
 
 // Quaternions q and -q are the same rotation.
 inline void ExpectSameRotation(const TQuat& a, const TQuat& b, float tol = 1e-4f) {

@@ -1,7 +1,9 @@
 // The converter step: stand-in "modelconv" and "sceneconv" programs (shell
-// scripts written by the tests into a folder put first on PATH) turn FBX
+// scripts written by the tests into a folder that takes the place of the
+// engine's folder in the program search, and comes first on PATH) turn FBX
 // and COLLADA files into GMF; the newer-file rule skips them; a failed or
-// missing converter loses no file; archive paths are never converted.
+// missing converter loses no file; archive paths are never converted. The
+// real converters are tested in tests/convert.
 #include "gmf_fixture.h"
 
 #include <stdlib.h>
@@ -13,6 +15,7 @@
 #include "engine/core/abstract_path.h"
 #include "engine/mesh/mesh_loading.h"
 #include "engine/mesh/model_converter.h"
+#include "engine/platform/test_seams.h"
 
 namespace gmf_test {
 namespace {
@@ -28,11 +31,15 @@ class ConverterTest : public GMFTest {
     const char* path = getenv("PATH");
     oldPath_ = path ? path : "";
     setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
+    // The real converters sit in the engine's folder, which is searched
+    // before PATH: the stand-ins' folder takes its place.
+    setenv(platform::kProgramDirVariable, bin_.c_str(), 1);
     template_ = Write("template.gmf.bin", SampleFile());
     WriteText("runs.txt", "");
   }
   void TearDown() override {
     setenv("PATH", oldPath_.c_str(), 1);
+    unsetenv(platform::kProgramDirVariable);
     GMFTest::TearDown();
   }
 

@@ -36,12 +36,28 @@ void* Vehicle(host::Engine& e) {
   return car;
 }
 
+// A camera; one that converts screen points gets an open window, whose
+// size is its viewport.
+void* Camera(host::Engine& e) { return e.CreateCamera(nullptr); }
+void* ViewingCamera(host::Engine& e) {
+  if (e.Graphics(64, 64, 0, 0, 10) != 1) _exit(3);
+  return Camera(e);
+}
+
 // A shader program; uniforms need an open window.
 void* Shader(host::Engine& e) {
   if (e.Graphics(64, 64, 0, 0, 10) != 1) _exit(3);
   void* s = e.LoadShader("", "", "");
   if (!s) _exit(4);
   return s;
+}
+
+// A terrain; its maps need an open window.
+void* Terrain(host::Engine& e) {
+  if (e.Graphics(64, 64, 0, 0, 10) != 1) _exit(3);
+  void* t = e.CreateTerrain(64);
+  if (!t) _exit(6);
+  return t;
 }
 
 struct Row {
@@ -153,6 +169,16 @@ const Row kRequired[] = {
     {"PointVisible", "end", [](host::Engine& e) { e.PointVisible(kVec, nullptr, 0, 0, nullptr); }},
     {"LinePick", "start", [](host::Engine& e) { e.LinePick(nullptr, nullptr, kVec, 0, 0, nullptr); }},
     {"LinePick", "end", [](host::Engine& e) { e.LinePick(nullptr, kVec, nullptr, 0, 0, nullptr); }},
+    {"CameraPick", "point", [](host::Engine& e) { e.CameraPick(nullptr, Camera(e), nullptr, 0, 0, nullptr); }},
+    // cameras
+    {"GetCameraRange", "range", [](host::Engine& e) { e.GetCameraRange(Camera(e), nullptr); }},
+    {"CameraClearColor", "color", [](host::Engine& e) { e.CameraClearColor(Camera(e), nullptr); }},
+    {"CameraProject", "point", [](host::Engine& e) { e.CameraProject(Camera(e), nullptr); }},
+    {"CameraUnproject", "point", [](host::Engine& e) { e.CameraUnproject(Camera(e), nullptr); }},
+    // 2D drawing
+    {"SetColor", "color", [](host::Engine& e) { e.SetColor(nullptr); }},
+    // terrain
+    {"TerrainNormal", "normal", [](host::Engine& e) { e.TerrainNormal(Terrain(e), 0, 0, nullptr); }},
 };
 
 class RequiredArray : public testing::TestWithParam<Row> {};
@@ -178,6 +204,16 @@ const Row kOptional[] = {
     {"CreateJointFixed", "pivot", [](host::Engine& e) { e.CreateJointFixed(Body(e), Body(e), nullptr); }},
     {"SetShaderFloatArray", "values", [](host::Engine& e) { e.SetShaderFloatArray(Shader(e), "u", nullptr, 0); }},
     {"LinePick", "result", [](host::Engine& e) { e.LinePick(nullptr, kVec, kVec, 0, 0, nullptr); }},
+    {"CameraPick", "result", [](host::Engine& e) { e.CameraPick(nullptr, ViewingCamera(e), kVec, 0, 0, nullptr); }},
+    {"SetCameraClipPlane", "plane", [](host::Engine& e) { e.SetCameraClipPlane(Camera(e), 0, nullptr); }},
+    // buffers: a custom buffer's missing host functions do nothing
+    {"CreateCustomBuffer", "getSize",
+     [](host::Engine& e) {
+       void* b = e.CreateCustomBuffer(nullptr, +[] {});
+       if (e.BufferWidth(b) != 0 || e.BufferHeight(b) != 0) _exit(5);
+     }},
+    {"CreateCustomBuffer", "restore",
+     [](host::Engine& e) { e.SetBuffer(e.CreateCustomBuffer(+[](int* w, int* h) { *w = *h = 1; }, nullptr)); }},
 };
 
 class OptionalArray : public testing::TestWithParam<Row> {};

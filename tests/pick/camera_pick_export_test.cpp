@@ -1,6 +1,6 @@
-// The camera pick export with a null screen point. A host has no export that
-// makes a camera, so the host tests cannot reach this row of their null-array
-// table; it runs here, in-process, with a test camera.
+// The camera pick export with a null screen point, in-process, through a
+// test view rather than the renderer's camera (the host tests' null-array
+// table has the row with a real camera).
 #include <gtest/gtest.h>
 
 #include "include/engine.h"

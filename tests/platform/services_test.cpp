@@ -12,6 +12,7 @@
 #include "engine/platform/graphics.h"
 #include "engine/platform/message_box.h"
 #include "engine/platform/process.h"
+#include "engine/platform/test_seams.h"
 #include "include/engine.h"
 
 using namespace engine::platform;
@@ -65,6 +66,37 @@ TEST(Process, MissingProgramAndTimeout) {
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.timedOut);
   EXPECT_LT(r.exitCode, 0);
+}
+
+// A bare program name is looked for beside the engine first; the program
+// folder seam takes that folder's place, and PATH still follows.
+TEST(Process, ProgramFolderSeamReplacesTheEngineFolder) {
+  const std::string name = "thornbeam_probe_program_" + std::to_string(getpid());
+  const fs::path own = fs::path(EngineFolder()) / name;
+  const fs::path other = fs::temp_directory_path() / (name + "_folder");
+  const fs::path empty = fs::temp_directory_path() / (name + "_empty");
+  fs::create_directories(other);
+  fs::create_directories(empty);
+  for (const fs::path& file : {own, other / name}) {
+    std::ofstream(file) << "#!/bin/sh\n";
+    fs::permissions(file, fs::perms::owner_all);
+  }
+
+  const std::string beside = FindProgram(name);
+  setenv(kProgramDirVariable, other.c_str(), 1);
+  const std::string seamed = FindProgram(name);
+  const std::string onPath = FindProgram("ls");
+  setenv(kProgramDirVariable, empty.c_str(), 1);
+  const std::string missing = FindProgram(name);
+  unsetenv(kProgramDirVariable);
+  fs::remove(own);
+  fs::remove_all(other);
+  fs::remove_all(empty);
+
+  EXPECT_EQ(beside, own.string());
+  EXPECT_EQ(seamed, (other / name).string());
+  EXPECT_NE(onPath, "");
+  EXPECT_EQ(missing, "") << "the engine's folder is not searched while the seam names another";
 }
 
 TEST(DynamicLibrary, OwnFolderFirstThenSystemSearch) {

@@ -12,11 +12,13 @@
 #include "engine/scene/pivot.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
+#include "support/test_math.h"
 #include "support/test_world.h"
 
 namespace scene_test {
 
 using namespace engine;
+using test_support::ExpectNear;
 
 // A new current world per test; freed and reclaimed afterwards.
 class SceneTest : public testing::Test {
@@ -31,16 +33,7 @@ class SceneTest : public testing::Test {
   Ref<TWorld> world_;
 };
 
-inline void ExpectNear(const TVec3& a, const TVec3& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol) << "x";
-  EXPECT_NEAR(a.y, b.y, tol) << "y";
-  EXPECT_NEAR(a.z, b.z, tol) << "z";
-}
 
-inline void ExpectNear(const TMat4& a, const TMat4& b, float tol = 1e-4f) {
-  const auto x = a.ToArray(), y = b.ToArray();
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(x[i], y[i], tol) << "element " << i;
-}
 
 // The 16 floats of a matrix made of Euler angles, a scale and a position.
 inline TMat4 Transform(TVec3 angles, TVec3 position, TVec3 scale = {1, 1, 1}) {

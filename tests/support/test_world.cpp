@@ -9,6 +9,9 @@ namespace test_support {
 
 engine::Ref<engine::TWorld> OpenWorld() {
   setenv("ALSOFT_DRIVERS", "null", 1);
+  // A world made with a window open starts the renderer, which loads its
+  // shaders from the engine's data as a host's run folder holds it.
+  UseEngineData();
   return engine::scene::CreateWorld();
 }
 

@@ -7,8 +7,9 @@
 
 namespace test_support {
 
-// Makes a new current world; null when the physics or audio library did not
-// load.
+// Makes a new current world, after registering the engine's data (the
+// renderer's shaders) as UseEngineData does; null when the physics or audio
+// library did not load.
 engine::Ref<engine::TWorld> OpenWorld();
 // Frees the world, leaves no world current and reclaims what is left.
 void CloseWorld(engine::Ref<engine::TWorld>& world);

@@ -1,4 +1,5 @@
 #include "geometry_fixture.h"
+#include "support/test_files.h"
 
 #include <unistd.h>
 
@@ -17,17 +18,7 @@ namespace fs = std::filesystem;
 namespace geometry_test {
 namespace {
 
-fs::path FixtureFolder() { return fs::current_path() / ("fixtures-" + std::to_string(getpid())); }
-
-// Removes the process's fixture folder when the tests are done.
-class RemoveFixtures : public testing::Environment {
- public:
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(FixtureFolder(), ignored);
-  }
-};
-[[maybe_unused]] testing::Environment* const kRemoveFixtures = testing::AddGlobalTestEnvironment(new RemoveFixtures);
+fs::path FixtureFolder() { return test_support::FixtureFolder("fixtures"); }
 
 }  // namespace
 

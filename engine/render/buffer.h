@@ -1,0 +1,154 @@
+// TBuffer: the engine's render target, either the window's back buffer
+// (framebuffer 0, no textures) or a framebuffer object with up to four
+// colour textures and one depth texture. Exactly one buffer is current;
+// making a buffer current binds it and sets the viewport and a 2D pixel
+// projection (origin at the top left), so 2D drawing and every renderer
+// pass draw into it. TCustomBuffer is a buffer whose size and binding belong
+// to the host.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/class_registry.h"
+#include "engine/texture/texture.h"
+
+namespace engine {
+
+class TPixmap;
+
+// Create flags; CopyBuffer takes the same bits for the parts it copies and
+// Clear kBufferDepth and kBufferColor.
+enum BufferFlags : int {
+  kBufferDepth = 1,
+  kBufferColor = 2,
+  kBufferColor0 = 2,
+  kBufferColor1 = 4,
+  kBufferColor2 = 8,
+  kBufferColor3 = 16,
+  kBufferDepthCompare = 256,  // a depth texture that compares; implies kBufferDepth
+};
+
+class TBuffer : public Object {
+  ENGINE_CLASS(TBuffer)
+ public:
+  static constexpr int MAX_COLOR_BUFFERS = 4;
+
+  // A new buffer becomes current when no buffer is.
+  TBuffer();
+  // Deletes the framebuffer (see Free).
+  ~TBuffer() override;
+
+  int framebuffer = 0;  // GL framebuffer name; 0 for the back buffer
+  std::vector<Ref<TTexture>> colorbuffer = std::vector<Ref<TTexture>>(MAX_COLOR_BUFFERS);
+  Ref<TTexture> depthbuffer;
+  int drawwidth = 0;
+  int drawheight = 0;
+  // The number of attached colour slots (0 to 4), and per slot its
+  // attachment name (GL_COLOR_ATTACHMENT0 + slot) or 0 when it is empty;
+  // both are recounted on every attach and detach.
+  int colorattachments = 0;
+  std::vector<int> colorattachmentsarray = std::vector<int>(MAX_COLOR_BUFFERS);
+  // The cube face each colour slot shows (0 for 2D textures); not seen by
+  // scripts.
+  int colorface[MAX_COLOR_BUFFERS] = {};
+
+  // Frees every colour texture and the depth texture and empties the slots.
+  virtual void FreeTextures();
+  // Deletes the framebuffer when it has one.
+  virtual void Free();
+  // Clears with the 2D colour: flag 2 colour, flag 1 depth.
+  virtual void Clear(int flags);
+  virtual int OffsetX();
+  virtual int OffsetY();
+  // The draw size when a texture is attached, else the window's size.
+  virtual int Width();
+  virtual int Height();
+  // The draw-buffer list of the bound framebuffer (this buffer's): slot n
+  // draws to list entry n, empty slots below the last attached one draw
+  // nowhere; the read buffer is the first attached slot. Without colour
+  // both are none.
+  virtual void SetColorAttachments();
+  // Binds the current buffer (whichever that is) and sets its draw state.
+  virtual void Restore();
+  virtual TTexture* GetDepthBuffer();
+  virtual TTexture* GetColorBuffer(int n);
+  // Errors (raised) for each of the buffer's textures bound to a unit.
+  virtual void CheckTextures();
+  // Writes the pixels to png, jpg, tga or bmp by the extension; 1 or 0.
+  virtual int Save(std::string_view path, int quality);
+  // 8-bit RGB pixels, or null.
+  virtual Ref<TPixmap> GetPixels();
+  // 1 when the bound framebuffer is complete; else records (and with raise
+  // set, raises) the status message and returns 0.
+  virtual int CheckStatus(int raise);
+  // Makes this buffer current and sets the 2D pixel projection.
+  virtual void MakeCurrent();
+
+  // A framebuffer buffer, or null with the reason in LastBufferError();
+  // a failed creation frees what it made and leaves the current buffer
+  // bound.
+  static Ref<TBuffer> Create(int width, int height, int flags);
+
+  // Counts the attached colour slots into colorattachments and
+  // colorattachmentsarray.
+  void RecountColorAttachments();
+  // True for the window's own framebuffer: the back buffer and custom
+  // buffers.
+  bool IsWindow() const { return framebuffer == 0; }
+};
+
+// A buffer whose size and binding come from two host functions.
+class TCustomBuffer : public TBuffer {
+  ENGINE_CLASS(TCustomBuffer)
+ public:
+  using GetSizeFn = void (*)(int* width, int* height);
+  using RestoreFn = void (*)();
+
+  GetSizeFn func_GetSize = nullptr;
+  RestoreFn func_Restore = nullptr;
+
+  int Width() override;
+  int Height() override;
+  void Restore() override;
+  Ref<TPixmap> GetPixels() override;
+};
+
+// The current buffer (null only before the back buffer exists).
+TBuffer* CurrentBuffer();
+// The back-buffer object, made on first use and kept for the library's life.
+TBuffer* BackBuffer();
+// MakeCurrent; null is the error "Null buffer passed to SetBuffer()." (raised).
+void SetBuffer(TBuffer* buffer);
+int BufferWidth(TBuffer* buffer);
+int BufferHeight(TBuffer* buffer);
+// The last framebuffer error message.
+const std::string& LastBufferError();
+
+// Attaches a texture (or none: detaches) as colour slot n (a cube map by its
+// face); 1 when the framebuffer stays complete, else the old attachment is
+// put back and 0 returned.
+int SetColorBuffer(TBuffer& buffer, TTexture* texture, int n, int face);
+int SetDepthBuffer(TBuffer& buffer, TTexture* texture);
+// Copies depth and colour components from one buffer to another.
+void CopyBuffer(TBuffer& source, TBuffer& destination, int components);
+// Clear of the current buffer.
+void ClearBuffer(int flags);
+int SaveBuffer(TBuffer& buffer, std::string_view path, int quality);
+// The card's maximum number of colour attachments.
+int MaxColorBuffers();
+
+namespace render {
+// True while a GL context with framebuffer objects is current. Without one
+// buffers only keep their state: making one current binds nothing, clears
+// and copies do nothing, reads give nothing and creation fails.
+bool FramebuffersReady();
+// Registers the buffer classes and installs the shader environment's buffer
+// size. Part of the render module's start-up.
+void InitBuffers();
+// Deletes the framebuffers of the pinned buffers (shut-down).
+void ReleasePinnedBuffers();
+}  // namespace render
+
+}  // namespace engine

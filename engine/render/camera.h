@@ -1,0 +1,207 @@
+// TCamera: the entity through which a world is drawn. It owns the projection
+// (perspective, where zoom 1 gives a 90 degree horizontal field, or
+// orthographic, where zoom is pixels per world unit), the viewport inside
+// the current render target, the clear colour and clear mode, the view
+// frustum in world space (eight corners, six planes, twelve edges and a
+// convex solid) and twelve user clip-plane slots, and it converts points
+// between world space and screen space.
+//
+// The camera is the scene's view (RenderView): entities cull, query and
+// queue their surfaces through it, and it keeps the draw queues they fill
+// (DrawQueues) beside it. Setters change fields only; the viewport (while
+// not specified), the frustum, the box and the mirror count follow at the
+// next DrawBegin.
+//
+// Frustum numbering: corners 0 to 3 lie on the near plane and 4 to 7 on the
+// far plane, each ring upper-left, upper-right, lower-right, lower-left as
+// seen through the camera (x right, y up, z forward), the vertex order of
+// SolidBox. Planes: 0 near, 1 far, 2 top, 3 bottom, 4 right, 5 left; they
+// face into the view volume.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "engine/core/mat4.h"
+#include "engine/core/plane.h"
+#include "engine/core/solid.h"
+#include "engine/core/vec3.h"
+#include "engine/core/vec4.h"
+#include "engine/render/draw_queues.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/render_view.h"
+
+namespace engine {
+
+// One frustum edge: its end points and the two planes that meet at it.
+struct TEdge {
+  std::array<TVec3, 2> point;
+  std::array<TPlane, 2> plane;
+};
+
+class TCamera : public TEntity, public RenderView, public DrawQueues {
+  ENGINE_CLASS(TCamera)
+ public:
+  static constexpr int kPerspective = 1;
+  static constexpr int kOrthographic = 2;
+  // Clear-mode bits.
+  static constexpr int kClearDepth = 1;
+  static constexpr int kClearColor = 2;
+  static constexpr int kClipPlaneSlots = 12;
+  static constexpr int kCullRanges = 4;
+
+  // Joins the current world's camera list with view-range class 3 and the
+  // key "class" = "Camera".
+  TCamera();
+  ~TCamera() override;
+
+  LinkRef link;  // in world->cameras
+  float aspect = 1;  // viewport width / height
+  // Perspective: the field-of-view factor; orthographic: pixels per unit.
+  float zoom = 1;
+  int islight = 0;
+  // tan(45°) / zoom: half the horizontal extent of the view at distance 1.
+  float theta = 1;
+  // 1 perspective, 2 orthographic; any other mode projects nothing.
+  int projMode = kPerspective;
+  float nearRange = 0.1f;
+  float farRange = 1000;
+  std::array<TEdge, 12> edge{};
+  // The world's near, medium and far cull ranges and farRange, copied by
+  // CopyCullRanges at the start of each render.
+  std::vector<float> cullrange = std::vector<float>(kCullRanges);
+  TVec4 clscolor{0, 0, 0, 1};
+  int clsmode = kClearDepth | kClearColor;
+  // x, y, width, height in pixels of the current buffer, y from the top.
+  std::vector<int> viewport = std::vector<int>(4);
+  // The eight corners as 24 floats (x, y, z each): in camera space
+  // (perspective only) and in world space.
+  std::vector<float> localfrustumpoints = std::vector<float>(24);
+  std::vector<float> frustumpoints = std::vector<float>(24);
+  Ref<TSolid> frustum;  // its eight vertices are the world corners
+  std::array<TPlane, 6> plane{};
+  int viewportSpecified = 0;
+  // The GL projection and modelview of the view, and their product (what a
+  // vertex shader's gl_ModelViewProjectionMatrix is while the view is set).
+  TMat4 projectionmatrix;
+  TMat4 modelviewmatrix;
+  TMat4 modelviewprojectionmatrix;
+  TMat4 glInverseMatrix = TMat4::Identity();  // inverse of the global matrix
+  // The number of negative components of the entity scale (0 to 3); odd
+  // counts mirror the view.
+  int flippedaxes = 0;
+  int rendermode = 0;
+  // User clip planes; an empty slot is off.
+  std::array<std::optional<TPlane>, kClipPlaneSlots> clipPlane{};
+  float entitydrawtime = 0, entityculltime = 0, terrainculltime = 0, drawtime = 0, vegetationdrawtime = 0;
+
+  // ---- the entity ------------------------------------------------------------
+
+  int GetClass() const override { return kClassCamera; }
+  // Leaves the world's camera list, then frees the entity.
+  void Free() override;
+  LinkRef AddToGroup(TGroup& g) override;
+  // The box of the eight world corners.
+  void UpdateAABB() override;
+  // A camera is never culled for itself.
+  int Culled(RenderView& camera) override;
+  // Sets up the view: viewport, frustum, mirror count, projection and
+  // modelview (pushed), clear, clip planes; the camera becomes current and
+  // its matrices are published to the shader environment.
+  void DrawBegin() override;
+  // Pops the view and returns GL to the 2D frame of the current buffer.
+  void DrawEnd() override;
+  Ref<TEntity> Copy(int recursive) override;
+  // Zoom, aspect, clear mode and colour, projection mode, theta, ranges and
+  // the viewport values (not whether it was specified), then the entity.
+  void CopyTo(TEntity& dest, int recursive) override;
+
+  // ---- geometry ----------------------------------------------------------------
+
+  // 1 when the sphere lies wholly outside the frustum solid.
+  int CullsPoint(const TVec3& point, float radius) override;
+  // 1 when the box does not meet the frustum solid.
+  int CullsAABB(const TAABB& box) override;
+  // How many of the box's eight corners lie inside the frustum (0 to 8).
+  virtual int CountAABBPointsInFrustum(const TAABB& box);
+  // Corners, planes, edges and solid from the projection and the global
+  // matrix, then UpdateAABB.
+  virtual void UpdateFrustum();
+  // Stores the viewport; it no longer follows the buffer.
+  virtual void SetViewport(int x, int y, int width, int height);
+  // An unspecified viewport becomes the current buffer's; aspect follows
+  // the viewport in every case.
+  virtual void UpdateViewport();
+  virtual void SetZoom(float zoom);
+  virtual void SetViewRange(float nearRange, float farRange);
+  // World point to screen point: x, y in pixels (y down, viewport offset
+  // added) and the camera-space depth.
+  virtual TVec3 FromWorld(const TVec3& point);
+  // Screen point (x, y in pixels, z the camera-space depth) to world point.
+  TVec3 ToWorld(const TVec3& point) override;
+  // Clears the current buffer by the clear mode (nothing for mode 0).
+  virtual void ClearBuffer();
+  // The view again: GL viewport on the camera viewport, the projection, the
+  // modelview pushed; the matrices are published to the shader environment.
+  virtual void DoMatrix();
+  // Enables the filled clip-plane slots the driver has, in the current
+  // modelview space; DisableClipPlanes switches the same ones off.
+  virtual void EnableClipPlanes();
+  virtual void DisableClipPlanes();
+  // Fills a slot (none empties it); an index outside 0 to 11 is ignored.
+  virtual void SetClipPlane(int index, const TPlane* plane);
+  // The start of a render: the current world's three cull ranges and
+  // farRange into cullrange.
+  virtual void CopyCullRanges();
+
+  // The projection of the viewport, ranges and zoom as OpenGL takes it; the
+  // identity for any other projection mode.
+  TMat4 ProjectionMatrix() const;
+  // Identity, scale (1, 1, -1), times the inverse of the global matrix.
+  TMat4 ViewMatrix() const;
+  // World corner i (0 to 7), and camera-space corner i.
+  TVec3 FrustumPoint(int i) const;
+  TVec3 LocalFrustumPoint(int i) const;
+
+  // ---- the view --------------------------------------------------------------
+
+  TEntity& ViewEntity() override { return *this; }
+  int IsLight() const override { return islight; }
+  int ProjectionMode() const override { return projMode; }
+  float NearRange() const override { return nearRange; }
+  float FarRange() const override { return farRange; }
+  // Classes 0 to 2 from cullrange; class 3 is the camera's own far range.
+  float CullRange(int cls) const override;
+  int CountClipPlanes() const override { return kClipPlaneSlots; }
+  const TPlane* ClipPlane(int index) const override;
+  int DepthSortPass() const override { return DrawQueues::DepthSortPass(); }
+  bool CollectsDepthSorted() const override { return DrawQueues::CollectsDepthSorted(); }
+  void AddDepthSorted(TEntity& entity, float distsqrd, int order) override {
+    AddZSortObject(entity, nullptr, distsqrd, order);
+  }
+
+ protected:
+  void MoveWorldLists(TWorld& from, TWorld& to) override;
+  // The mirror count from the entity scale.
+  void UpdateFlippedAxes();
+  // Loads the projection and the modelview (pushed) and stores the three
+  // matrices and the inverse; publishes them.
+  void LoadView();
+  // The camera's values into the shader environment.
+  void PublishView();
+
+ private:
+  void SetFrustumPoint(std::vector<float>& points, int i, const TVec3& p);
+};
+
+// A camera in the current world; with a parent it sits at the parent's
+// origin and turns with it.
+Ref<TCamera> CreateCamera(TEntity* parent);
+
+// The camera whose DrawBegin ran last, or null; lights drawing shadow maps
+// set it too.
+TCamera* CurrentCamera();
+void SetCurrentCamera(TCamera* camera);
+
+}  // namespace engine

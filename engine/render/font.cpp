@@ -1,0 +1,215 @@
+#include "engine/render/font.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "engine/core/stream.h"
+#include "engine/texture/texture_commands.h"
+
+namespace engine {
+namespace {
+
+TGLFont* Self(void* s) { return ClassBuilder<TGLFont>::Self(s); }
+float F(MethodCall& c, int i) { return static_cast<float>(c.NumberArg(i)); }
+int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
+
+void DescribeMethods(ClassBuilder<TGLFont>& b) {
+  b.Method("GetHeight", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->GetHeight()); });
+  b.Method("Create", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Create(c.StringArg(0))); });
+  b.Method("DrawQuadRT", [](void* s, MethodCall& c) {
+    Self(s)->DrawQuadRT(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), F(c, 6), F(c, 7), F(c, 8));
+  });
+  b.Method("LoadFontTexture", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->LoadFontTexture(c.StringArg(0))); });
+  b.Method("GetIniLineByKey", [](void* s, MethodCall& c) { c.ReturnString(Self(s)->GetIniLineByKey(c.StringArg(0))); });
+  b.Method("LoadFontIni", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->LoadFontIni(c.StringArg(0))); });
+  b.Method("TextLen", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->TextLen(c.StringArg(0))); });
+  b.Method("DrawText", [](void* s, MethodCall& c) {
+    Self(s)->DrawText(I(c, 0), I(c, 1), c.StringArg(2), F(c, 3));
+  });
+}
+
+std::string_view SkipBlanks(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  return v;
+}
+
+}  // namespace
+
+const ClassInfo& TGLFontInfo::StaticClass() {
+  return DescribeClass<TGLFontInfo, Object>("TGLFontInfo", [](auto& c) {
+    c.template Field<&TGLFontInfo::A>("A");
+    c.template Field<&TGLFontInfo::C>("C");
+    c.template Field<&TGLFontInfo::Wid>("Wid");
+    c.template Field<&TGLFontInfo::Hgt>("Hgt");
+    c.template Field<&TGLFontInfo::charCode>("char");
+    c.template Field<&TGLFontInfo::x1>("x1");
+    c.template Field<&TGLFontInfo::y1>("y1");
+    c.template Field<&TGLFontInfo::x2>("x2");
+    c.template Field<&TGLFontInfo::y2>("y2");
+  });
+}
+
+// ini_lines has no field type of its own (a list of texts); scripts do not
+// see it.
+const ClassInfo& TGLFont::StaticClass() {
+  return DescribeClass<TGLFont, Object>("TGLFont", [](auto& c) {
+    c.template Field<&TGLFont::F>("F");
+    c.template Field<&TGLFont::CharLookup>("CharLookup");
+    c.template Field<&TGLFont::NUMFONTS>("NUMFONTS");
+    c.template Field<&TGLFont::TexInd>("TexInd");
+    c.template Field<&TGLFont::SpaceWidth>("SpaceWidth");
+    c.template Field<&TGLFont::MaxHeight>("MaxHeight");
+    DescribeMethods(c);
+  });
+}
+
+int IniInt(std::string_view value) {
+  value = SkipBlanks(value);
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  int v = 0;
+  const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+  return r.ec == std::errc() ? v : 0;
+}
+
+float IniFloat(std::string_view value) {
+  value = SkipBlanks(value);
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  float v = 0;
+  const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+  return r.ec == std::errc() ? v : 0.0f;
+}
+
+TGLFont::TGLFont() : F(kTableSize), CharLookup(kTableSize, 0) {}
+
+int TGLFont::GetHeight() {
+  if (MaxHeight == 0)
+    for (const Ref<TGLFontInfo>& g : F)
+      if (g) MaxHeight = std::max(MaxHeight, g->Hgt);
+  return MaxHeight;
+}
+
+int TGLFont::Create(std::string_view path) {
+  const std::string base(path);
+  if (!LoadFontTexture(base + ".dds")) return 0;
+  return LoadFontIni(base + ".ini");
+}
+
+void TGLFont::DrawQuadRT(float left, float top, float right, float bottom, float u1, float v1, float u2, float v2,
+                         float z) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(u1, v1);
+  glVertex3f(left, top, -z);
+  glTexCoord2f(u2, v1);
+  glVertex3f(right, top, -z);
+  glTexCoord2f(u2, v2);
+  glVertex3f(right, bottom, -z);
+  glTexCoord2f(u1, v2);
+  glVertex3f(left, bottom, -z);
+  glEnd();
+}
+
+int TGLFont::LoadFontTexture(std::string_view path) {
+  TexInd = LoadTexture(path, 0);
+  return TexInd ? 1 : 0;
+}
+
+// The key must open the line: "1A=" must not find "11A=" or "21A=".
+std::string TGLFont::GetIniLineByKey(std::string_view key) const {
+  for (const std::string& line : ini_lines) {
+    if (!std::string_view(line).starts_with(key)) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return std::string();
+    const std::size_t end = line.find('=', eq + 1);
+    std::string value = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+    std::replace(value.begin(), value.end(), ',', '.');
+    return value;
+  }
+  return std::string();
+}
+
+int TGLFont::LoadFontIni(std::string_view path) {
+  Ref<Stream> in = streams::OpenRead(path);
+  if (!in) return 0;
+  ini_lines.clear();
+  while (!in->Eof()) {
+    std::string line = in->ReadLine();
+    if (!line.empty()) ini_lines.push_back(std::move(line));
+  }
+  in->Close();
+
+  // A table may claim more glyphs than there are slots, or fewer than none.
+  NUMFONTS = std::clamp(IniInt(GetIniLineByKey("NumFont")), 0, kTableSize);
+  SpaceWidth = IniInt(GetIniLineByKey("SpaceWidth"));
+  MaxHeight = 0;
+  std::fill(F.begin(), F.end(), nullptr);
+  std::fill(CharLookup.begin(), CharLookup.end(), 0);
+  for (int i = 0; i < NUMFONTS; ++i) {
+    const std::string n = std::to_string(i);
+    Ref<TGLFontInfo> g = New<TGLFontInfo>();
+    g->charCode = GetIniLineByKey(n + "Char=");
+    const int code = IniInt(g->charCode);
+    if (code >= 1 && code < kTableSize) CharLookup[static_cast<std::size_t>(code)] = i;
+    g->A = IniInt(GetIniLineByKey(n + "A="));
+    g->C = IniInt(GetIniLineByKey(n + "C="));
+    g->Wid = IniInt(GetIniLineByKey(n + "Wid="));
+    g->Hgt = IniInt(GetIniLineByKey(n + "Hgt="));
+    g->x1 = IniFloat(GetIniLineByKey(n + "X1="));
+    g->y1 = IniFloat(GetIniLineByKey(n + "Y1="));
+    g->x2 = IniFloat(GetIniLineByKey(n + "X2="));
+    g->y2 = IniFloat(GetIniLineByKey(n + "Y2="));
+    F[static_cast<std::size_t>(i)] = std::move(g);
+  }
+  return 1;
+}
+
+// Texts are 8-bit (Windows-1252): every byte is a code 0 to 255. Code 255
+// has no lookup slot and, like every code without an entry, takes glyph 0.
+TGLFontInfo* TGLFont::Glyph(unsigned char code) const {
+  const int index = code < kTableSize ? CharLookup[code] : 0;
+  return index >= 0 && index < NUMFONTS ? F[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int TGLFont::TextLen(std::string_view text) {
+  int width = 0;
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code == ' ') {
+      width += SpaceWidth;
+    } else if (const TGLFontInfo* g = Glyph(code)) {
+      width += g->A + g->C;
+    }
+  }
+  return width;
+}
+
+void TGLFont::DrawText(int x, int y, std::string_view text, float z) {
+  if (text.empty()) return;
+  GLenum target = 0;
+  if (TexInd && TexInd->IsValid()) {
+    target = static_cast<GLenum>(TexInd->Target());
+    glEnable(target);
+    TexInd->Bind(0);
+  }
+  glDisable(GL_CULL_FACE);
+  int pen = x;
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code == ' ') {
+      pen += SpaceWidth;
+      continue;
+    }
+    const TGLFontInfo* g = Glyph(code);
+    if (!g) continue;
+    const int left = pen + g->A;
+    DrawQuadRT(static_cast<float>(left), static_cast<float>(y), static_cast<float>(left + g->Wid),
+               static_cast<float>(y + g->Hgt), g->x1, g->y1, g->x2, g->y2, z);
+    pen = left + g->C;
+  }
+  glEnable(GL_CULL_FACE);
+  if (target) glDisable(target);
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// PNG through libpng's simplified reader (which keeps its longjmp to itself)
+// and JPEG through libjpeg, whose errors longjmp: that decoder runs in a
+// frame of its own holding no C++ object with a destructor.
+#include "engine/texture/image_reader.h"
+
+#include <GL/glew.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/path_text.h"
+#include "engine/core/stream.h"
+#include "engine/platform/graphics.h"
+#include "engine/texture/gl_pixel_store.h"
+#include "engine/texture/texture_commands.h"
+
+namespace engine {
+
+namespace {
+
+bool ReadAll(std::string_view path, std::vector<std::uint8_t>& bytes) {
+  Ref<Stream> in = streams::OpenRead(path);
+  if (!in) return false;
+  const std::int64_t size = in->Size();
+  if (size <= 0 || size > (std::int64_t(1) << 31)) return false;
+  bytes = in->ReadAll();
+  in->Close();
+  return bytes.size() == static_cast<std::size_t>(size);
+}
+
+Ref<TPixmap> DecodePng(const std::vector<std::uint8_t>& bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 65536 || image.height > 65536) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  Ref<TPixmap> pixmap =
+      TPixmap::Create(static_cast<int>(image.width), static_cast<int>(image.height), kPixelRGBA8888, 1);
+  if (!png_image_finish_read(&image, nullptr, pixmap->pixels.data(), pixmap->pitch, nullptr)) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  return pixmap;
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void JpegQuiet(j_common_ptr) {}
+
+// RGB rows of width * 3 bytes in a malloc'd block the caller frees; null on
+// failure. No C++ object lives in this frame.
+unsigned char* DecodeJpegRows(const unsigned char* bytes, unsigned long size, int* width, int* height) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  unsigned char* volatile out = nullptr;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegFail;
+  error.manager.output_message = JpegQuiet;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    std::free(out);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes, size);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_width == 0 || info.output_height == 0 || info.output_width > 65536 || info.output_height > 65536 ||
+      info.output_components != 3) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  const std::size_t pitch = static_cast<std::size_t>(info.output_width) * 3;
+  out = static_cast<unsigned char*>(std::malloc(pitch * info.output_height));
+  if (!out) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out + pitch * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  *width = static_cast<int>(info.output_width);
+  *height = static_cast<int>(info.output_height);
+  jpeg_destroy_decompress(&info);
+  return out;
+}
+
+Ref<TPixmap> DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
+  int width = 0, height = 0;
+  unsigned char* rows = DecodeJpegRows(bytes.data(), bytes.size(), &width, &height);
+  if (!rows) return nullptr;
+  Ref<TPixmap> pixmap = TPixmap::Create(width, height, kPixelRGBA8888, 1);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* in = rows + static_cast<std::size_t>(y) * width * 3;
+    std::uint8_t* out = pixmap->Row(y);
+    for (int x = 0; x < width; ++x) {
+      out[4 * x] = in[3 * x], out[4 * x + 1] = in[3 * x + 1], out[4 * x + 2] = in[3 * x + 2], out[4 * x + 3] = 255;
+    }
+  }
+  std::free(rows);
+  return pixmap;
+}
+
+// Any other image the texture loaders read, read back from the card. The
+// texture's row 0 is the file's top row for the formats they read.
+Ref<TPixmap> ReadThroughTexture(std::string_view path) {
+  if (!platform::GraphicsOpen()) return nullptr;
+  Ref<TTexture> texture = LoadTexture(path, 0);
+  if (!texture || texture->Target() != GL_TEXTURE_2D) return nullptr;
+  const int width = texture->Width(0), height = texture->Height(0);
+  if (width < 1 || height < 1) return nullptr;
+  Ref<TPixmap> pixmap = TPixmap::Create(width, height, kPixelRGBA8888, 1);
+  texture->Bind(0);
+  PixelStoreScope store;
+  store.Pack(width, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixmap->pixels.data());
+  return pixmap;
+}
+
+}  // namespace
+
+Ref<TPixmap> ReadImage(std::string_view path) {
+  const std::string ext = files::LowerExtension(path);
+  if (ext != "png" && ext != "jpg" && ext != "jpeg") return ReadThroughTexture(path);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadAll(path, bytes)) return nullptr;
+  return ext == "png" ? DecodePng(bytes) : DecodeJpeg(bytes);
+}
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+// A folder of the test process's own for the files its tests write.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// "<prefix>-<pid>" below the current folder (not made here); every folder
+// handed out is removed when the test program ends.
+std::filesystem::path FixtureFolder(const std::string& prefix);
+
+}  // namespace test_support
