@@ -1,24 +1,45 @@
 // Throughput of the math hot paths beside the same operations in GLM, so the
 // cost of the engine's conventions (row vectors, double arithmetic rounded to
 // float) is known: 4×4 product, point transform, quaternion to matrix and
-// box against view volume.
+// box against view volume. Each engine benchmark whose kernels have wider
+// forms runs with each: kernels:0 the baseline (SSE2) ones, kernels:1 AVX2,
+// kernels:2 AVX-512 (skipped on a processor without them). The "Batch" forms
+// do the same work through the array functions, which run the whole loop
+// inside one kernel.
 #include <benchmark/benchmark.h>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/aabb.h"
 #include "engine/core/mat4.h"
+#include "engine/core/simd.h"
 #include "engine/core/solid.h"
+#include "ratio_reporter.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr int kCount = 1024;
+
+// Chooses the kernels for one benchmark run (range(0): 0 baseline, 1 AVX2,
+// 2 AVX-512) and gives the processor's choice back afterwards.
+class KernelChoice {
+ public:
+  explicit KernelChoice(benchmark::State& state) {
+    const auto want = static_cast<simd::Kernels>(state.range(0));
+    if (simd::AllowKernels(want) != want) state.SkipWithError("the processor lacks these instructions");
+  }
+  ~KernelChoice() { simd::AllowKernels(simd::Kernels::kAvx512); }
+};
+
+void UpToAvx2(benchmark::internal::Benchmark* b) { b->ArgName("kernels")->Arg(0)->Arg(1); }
+void UpToAvx512(benchmark::internal::Benchmark* b) { b->ArgName("kernels")->Arg(0)->Arg(1)->Arg(2); }
 
 std::mt19937& Rng() {
   static std::mt19937 rng(1234);
@@ -47,6 +68,7 @@ std::vector<glm::mat4> ToGlm(const std::vector<TMat4>& m) {
 }
 
 void MatrixProduct(benchmark::State& state) {
+  const KernelChoice kernels(state);
   const std::vector<TMat4> a = RandomMatrices(), b = RandomMatrices();
   std::vector<TMat4> out(kCount);
   for (auto _ : state) {
@@ -56,7 +78,20 @@ void MatrixProduct(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(MatrixProduct);
+BENCHMARK(MatrixProduct)->Apply(UpToAvx2);
+
+void MatrixProductBatch(benchmark::State& state) {
+  const KernelChoice kernels(state);
+  const std::vector<TMat4> a = RandomMatrices(), b = RandomMatrices();
+  std::vector<TMat4> out(kCount);
+  for (auto _ : state) {
+    TMat4::TimesEach(a, b, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(MatrixProductBatch)->Apply(UpToAvx2);
 
 void MatrixProductGlm(benchmark::State& state) {
   const std::vector<glm::mat4> a = ToGlm(RandomMatrices()), b = ToGlm(RandomMatrices());
@@ -70,7 +105,9 @@ void MatrixProductGlm(benchmark::State& state) {
 }
 BENCHMARK(MatrixProductGlm);
 
+// GLM has no affine product: MatrixProductGlm is its peer.
 void AffineProduct(benchmark::State& state) {
+  const KernelChoice kernels(state);
   const std::vector<TMat4> a = RandomMatrices(), b = RandomMatrices();
   std::vector<TMat4> out(kCount);
   for (auto _ : state) {
@@ -80,7 +117,7 @@ void AffineProduct(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(AffineProduct);
+BENCHMARK(AffineProduct)->Apply(UpToAvx2);
 
 std::vector<TVec3> RandomPoints() {
   std::vector<TVec3> p;
@@ -101,6 +138,20 @@ void PointTransform(benchmark::State& state) {
 }
 BENCHMARK(PointTransform);
 
+void PointTransformBatch(benchmark::State& state) {
+  const KernelChoice kernels(state);
+  const TMat4 m = RandomMatrices()[0];
+  const std::vector<TVec3> p = RandomPoints();
+  std::vector<TVec3> out(kCount);
+  for (auto _ : state) {
+    m.TimesPoints(p, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(PointTransformBatch)->Apply(UpToAvx512);
+
 void PointTransformGlm(benchmark::State& state) {
   const glm::mat4 m = ToGlm(RandomMatrices())[0];
   std::vector<glm::vec3> p;
@@ -116,6 +167,7 @@ void PointTransformGlm(benchmark::State& state) {
 BENCHMARK(PointTransformGlm);
 
 void QuatToMatrix(benchmark::State& state) {
+  const KernelChoice kernels(state);
   std::vector<TQuat> q;
   for (int i = 0; i < kCount; ++i) q.push_back(RandomQuat());
   std::vector<TMat4> out(kCount);
@@ -126,7 +178,21 @@ void QuatToMatrix(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(QuatToMatrix);
+BENCHMARK(QuatToMatrix)->Apply(UpToAvx2);
+
+void QuatToMatrixBatch(benchmark::State& state) {
+  const KernelChoice kernels(state);
+  std::vector<TQuat> q;
+  for (int i = 0; i < kCount; ++i) q.push_back(RandomQuat());
+  std::vector<TMat4> out(kCount);
+  for (auto _ : state) {
+    TMat4::FromRotations(q, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(QuatToMatrixBatch)->Apply(UpToAvx2);
 
 void QuatToMatrixGlm(benchmark::State& state) {
   std::vector<glm::quat> q;
@@ -188,6 +254,19 @@ void BoxFrustumSolid(benchmark::State& state) {
 }
 BENCHMARK(BoxFrustumSolid);
 
+void BoxFrustumSolidBatch(benchmark::State& state) {
+  const Ref<TSolid> f = Frustum();
+  const std::vector<TAABB> boxes = RandomBoxes();
+  std::vector<int> hit(kCount);
+  for (auto _ : state) {
+    f->IntersectsAABBs(boxes, hit);
+    benchmark::DoNotOptimize(hit.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BoxFrustumSolidBatch);
+
 // The usual GLM form of the six-plane test: the corner farthest behind each
 // plane decides.
 void BoxFrustumPlanesGlm(benchmark::State& state) {
@@ -220,3 +299,23 @@ void BoxFrustumPlanesGlm(benchmark::State& state) {
 BENCHMARK(BoxFrustumPlanesGlm);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<bench::Ratio> ratios;
+  auto ratio = [&ratios](const std::string& engine, const std::string& glm) {
+    ratios.push_back({engine, glm, engine + " / " + glm + " time ratio (aim: at most 1)"});
+  };
+  auto against = [&ratio](const std::string& engine, const std::string& glm, int widest) {
+    for (int k = 0; k <= widest; ++k) ratio(engine + "/kernels:" + std::to_string(k), glm);
+  };
+  against("MatrixProduct", "MatrixProductGlm", 1);
+  against("MatrixProductBatch", "MatrixProductGlm", 1);
+  against("AffineProduct", "MatrixProductGlm", 1);
+  ratio("PointTransform", "PointTransformGlm");
+  against("PointTransformBatch", "PointTransformGlm", 2);
+  against("QuatToMatrix", "QuatToMatrixGlm", 1);
+  against("QuatToMatrixBatch", "QuatToMatrixGlm", 1);
+  ratio("BoxFrustumSolid", "BoxFrustumPlanesGlm");
+  ratio("BoxFrustumSolidBatch", "BoxFrustumPlanesGlm");
+  return bench::RunWithRatio(argc, argv, bench::RatioReporter(std::move(ratios)));
+}

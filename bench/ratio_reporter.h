@@ -1,5 +1,6 @@
-// Runs the benchmarks of a program as usual and then prints the ratio of two
-// of them, so that a side-by-side benchmark states its result in one line.
+// Runs the benchmarks of a program as usual and then prints ratios of the
+// times of some of them, so that a side-by-side benchmark states its result
+// in a line. With repetitions, the median of each is used.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,11 +12,17 @@
 
 namespace bench {
 
+// "<label>: time(numerator) / time(denominator)".
+struct Ratio {
+  std::string numerator, denominator, label;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // Prints "<label>: time(numerator) / time(denominator)" after the runs.
   RatioReporter(std::string numerator, std::string denominator, std::string label)
-      : numerator_(std::move(numerator)), denominator_(std::move(denominator)), label_(std::move(label)) {}
+      : ratios_{{std::move(numerator), std::move(denominator), std::move(label)}} {}
+  // Several ratios, printed in the order given.
+  explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -23,13 +30,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto a = times_.find(numerator_), b = times_.find(denominator_);
-    if (a != times_.end() && b != times_.end() && b->second > 0)
-      std::printf("%s: %.3f\n", label_.c_str(), a->second / b->second);
+    for (const Ratio& r : ratios_) {
+      const double a = Time(r.numerator), b = Time(r.denominator);
+      if (a > 0 && b > 0) std::printf("%s: %.3f\n", r.label.c_str(), a / b);
+    }
   }
 
  private:
-  std::string numerator_, denominator_, label_;
+  double Time(const std::string& name) const {
+    for (const std::string& key : {name + "_median", name}) {
+      auto it = times_.find(key);
+      if (it != times_.end()) return it->second;
+    }
+    return 0;
+  }
+
+  std::vector<Ratio> ratios_;
   std::map<std::string, double> times_;
 };
 

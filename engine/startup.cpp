@@ -11,6 +11,7 @@
 #include "engine/platform/module.h"
 #include "engine/render/module.h"
 #include "engine/scene/module.h"
+#include "engine/scenefile/module.h"
 #include "engine/script/module.h"
 #include "engine/surface/module.h"
 #include "engine/terrain/module.h"
@@ -35,6 +36,7 @@ void LibraryStartup() {
   render::InitModule();
   terrain::InitModule();
   net::InitModule();
+  scenefile::InitModule();
   startup::InitApplication();
 }
 

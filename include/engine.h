@@ -48,6 +48,8 @@
  *   CAMERA          cameras                                ENGINE_CAMERA_*
  *   DRAW            2D drawing and bitmap fonts            ENGINE_BLEND_*
  *   TERRAIN         height-field terrain
+ *   SCENE           scene files
+ *   FRAMEWORK       the framework: layers, renderer settings
  *
  * Conventions:
  *  - strings are zero-terminated 8-bit text; a null string argument is "";
@@ -252,7 +254,9 @@
   /* nx, ny, nz, d; 0 removes */                                                                   \
   X(int, SetFluidPlane, (const float* plane, float amplitude))                                     \
   /* solver of later updates and worlds */                                                         \
-  X(int, SetPhysicsQuality, (int quality))
+  X(int, SetPhysicsQuality, (int quality))                                                         \
+  /* draw the current world through its cameras; mode 0: everything */                             \
+  X(int, RenderWorld, (int mode))
 
 /* Entity class ids, one bit per kind: the masks of ForEachEntityDo and
    ForEachEntityInAABBDo. */
@@ -957,7 +961,70 @@ typedef void (*EngineBufferRestore)(void);
   /* an image of the terrain's size */                                                             \
   X(int, LoadTerrainAlphamap, (void* terrain, const char* path))                                   \
   X(int, SaveTerrainAlphamap, (void* terrain, const char* path)) /* png, jpg, tga, dds or bmp */   \
-  X(int, TerrainDetail, (int n))                  /* patch levels coarser; 0 or more */
+  X(int, TerrainDetail, (int n))                  /* patch levels coarser; 0 or more */             \
+  /* 0: layers with castshadows 2 cast, 1: castshadows 1 or 2, other: any */                      \
+  X(int, SetVegetationShadowMode, (int mode))
+
+/* Scene files (ZNE): models, groups and terrains read into the current world
+ * below one root pivot that carries the file's top-level keys. What the file
+ * names but cannot be had (a model, a texture, a side file of the wrong size)
+ * is a warning in the log, and the rest of the scene is read. */
+#define ENGINE_EXPORTS_SCENE(X)                                                                    \
+  /* the root pivot; 0 when the file does not open or is no ZNE file */                            \
+  X(void*, LoadScene, (const char* path))
+
+/* The framework: three layers (background, transparency, main), each a world
+ * with a camera, drawn by one deferred renderer, with the listener on the main
+ * camera. The most recently created framework is current; the other commands
+ * act on it and do nothing while none is (the getters then return 0). Colours
+ * are 4 floats r, g, b, a. After CreateFramework and each update or render
+ * the main world is current. */
+#define ENGINE_EXPORTS_FRAMEWORK(X)                                                                \
+  /* pinned; 0 without physics or audio library (the current one stays) */                         \
+  X(void*, CreateFramework, (void))                                                                \
+  X(int, FreeFramework, (void* framework))       /* unpin and free its worlds */                   \
+  X(int, RenderFramework, (void))                /* one frame into the current buffer */           \
+  X(int, UpdateFramework, (void))                /* app time, then the three worlds */             \
+  /* free every entity but the cameras, listener, sky and water */                                 \
+  X(int, ResetFramework, (void))                                                                   \
+  X(int, SetStats, (int mode))                   /* 0 off, 1 frames per second, 2 detailed */      \
+  X(int, SetZoom, (float zoom))                  /* the three layer cameras */                     \
+  X(int, SetBackgroundColor, (const float* color)) /* 0, 0, 0, 0 at first */                       \
+  X(int, SetBackgroundMode, (int mode))          /* 0 clears depth only; 1 also colour */          \
+  X(int, SetSkybox, (void* material))            /* 0: no sky */                                   \
+  X(int, SetDistanceFog, (int on))                                                                 \
+  X(int, SetDistanceFogColor, (const float* color))                                                \
+  X(int, SetDistanceFogAngle, (float x, float y)) /* of the sky fog */                             \
+  X(int, SetDistanceFogRange, (float nearRange, float farRange))                                   \
+  X(int, SetBloom, (int on))                                                                       \
+  X(int, SetNearDOF, (int on))                                                                     \
+  X(int, SetFarDOF, (int on))                                                                      \
+  X(int, SetNearDOFStrength, (float strength))                                                     \
+  X(int, SetFarDOFStrength, (float strength))                                                      \
+  X(int, SetNearDOFRange, (float nearRange, float farRange))                                       \
+  X(int, SetFarDOFRange, (float nearRange, float farRange))                                        \
+  X(int, SetContrast, (float contrast))                                                            \
+  X(int, SetBrightness, (float brightness))                                                        \
+  X(int, SetSaturation, (float saturation))                                                        \
+  X(int, SetHDR, (int on))                       /* needs shader model 4 */                        \
+  X(int, SetGodRays, (int on))                                                                     \
+  X(int, SetSSAO, (int mode))                    /* 0 off, 1 or 2 the variant */                   \
+  X(int, SetAntialias, (int on))                                                                   \
+  X(int, SetWater, (int on))                     /* also the current world's fluid plane */        \
+  X(int, SetWaterWaveSpeed, (float speed))                                                         \
+  X(int, SetWaterHeight, (float height))                                                           \
+  /* submersion 0 keeps the underwater fog colour */                                               \
+  X(int, SetWaterColor, (const float* water, const float* submersion))                             \
+  X(int, SetWaterSoftness, (float softness))                                                       \
+  X(int, SetWaterVisibility, (float nearRange, float farRange)) /* underwater fog */               \
+  X(int, SetReflectionElements, (int bits))      /* render mask of the reflection */               \
+  X(int, SetWaterAmplitude, (float amplitude))                                                     \
+  X(int, SetWireframe, (int on))                 /* the main world in lines */                     \
+  /* -1 background, 1 transparency, other main */                                                  \
+  X(void*, GetFrameworkLayer, (int index))                                                         \
+  X(void*, GetLayerWorld, (void* layer))                                                           \
+  X(void*, GetLayerCamera, (void* layer))                                                          \
+  X(void*, GetFrameworkListener, (void))
 
 #define ENGINE_EXPORTS(X)                                                                          \
   ENGINE_EXPORTS_LIBRARY(X)                                                                        \
@@ -992,7 +1059,9 @@ typedef void (*EngineBufferRestore)(void);
   ENGINE_EXPORTS_BUFFER(X)                                                                         \
   ENGINE_EXPORTS_CAMERA(X)                                                                         \
   ENGINE_EXPORTS_DRAW(X)                                                                           \
-  ENGINE_EXPORTS_TERRAIN(X)
+  ENGINE_EXPORTS_TERRAIN(X)                                                                        \
+  ENGINE_EXPORTS_SCENE(X)                                                                          \
+  ENGINE_EXPORTS_FRAMEWORK(X)
 
 #define ENGINE_DECLARE_EXPORT(ret, name, params) ENGINE_EXTERN_C ENGINE_API ret name params;
 ENGINE_EXPORTS(ENGINE_DECLARE_EXPORT)

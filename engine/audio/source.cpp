@@ -235,6 +235,14 @@ void TSource::SetLooping(int flag) {
 int TSource::LiveCount() { return S().live; }
 int TSource::PendingCount() { return static_cast<int>(S().pending.size()); }
 
+int TSource::PendingPlayingCount() {
+  int playing = 0;
+  for (const Pending& e : S().pending)
+    if (audio::Current(e.generation))
+      audio::Quietly([&] { playing += VoiceState(e.id) == AL_PLAYING ? 1 : 0; });
+  return playing;
+}
+
 void TSource::RouteAll(unsigned slot) {
   for (TSource* s : S().all)
     if (s->HasVoice()) Route(static_cast<ALuint>(s->id), slot);

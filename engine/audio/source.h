@@ -57,8 +57,9 @@ class TSource : public Object {
 
   // Constructed sources and sources left to finish that are not done yet.
   static int LiveCount();
-  // Sources left to finish.
+  // Sources left to finish, and those of them that still play.
   static int PendingCount();
+  static int PendingPlayingCount();
   // Sends every voice to an effect slot (0 for none).
   static void RouteAll(unsigned slot);
 

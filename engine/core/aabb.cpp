@@ -50,17 +50,26 @@ float TAABB::DistanceToPoint(const TVec3& p, float r) const {
 }
 
 TAABB TAABB::TForm(const TMat4* src, const TMat4* dst) const {
+  // TFormPointMat for each corner, with dst's inverse found once.
+  const TMat4 back = dst ? dst->Inverse() : TMat4{};
+  // std::fmin and std::fmax without their library calls, with glibc's
+  // answers: the first of two equal values (so of two zeros), the other value
+  // beside a NaN, the second of two NaNs.
+  auto min = [](float a, float b) { return !(a > b) && !std::isnan(a) ? a : b; };
+  auto max = [](float a, float b) { return !(a < b) && !std::isnan(a) ? a : b; };
   TAABB out;
   for (int c = 0; c < 8; ++c) {
-    const TVec3 p = TFormPointMat({c & 1 ? x1 : x0, c & 2 ? y1 : y0, c & 4 ? z1 : z0}, src, dst);
+    TVec3 p{c & 1 ? x1 : x0, c & 2 ? y1 : y0, c & 4 ? z1 : z0};
+    if (src) p = src->TimesPoint(p);
+    if (dst) p = back.TimesPoint(p);
     if (c == 0) {
       out.x0 = out.x1 = p.x;
       out.y0 = out.y1 = p.y;
       out.z0 = out.z1 = p.z;
     } else {
-      out.x0 = std::fmin(out.x0, p.x), out.x1 = std::fmax(out.x1, p.x);
-      out.y0 = std::fmin(out.y0, p.y), out.y1 = std::fmax(out.y1, p.y);
-      out.z0 = std::fmin(out.z0, p.z), out.z1 = std::fmax(out.z1, p.z);
+      out.x0 = min(out.x0, p.x), out.x1 = max(out.x1, p.x);
+      out.y0 = min(out.y0, p.y), out.y1 = max(out.y1, p.y);
+      out.z0 = min(out.z0, p.z), out.z1 = max(out.z1, p.z);
     }
   }
   out.Update();

@@ -10,6 +10,7 @@
 #include "engine/core/class_registry.h"
 #include "engine/core/math_util.h"
 #include "engine/core/plane.h"
+#include "engine/core/simd.h"
 #include "engine/core/vec3.h"
 
 namespace engine {
@@ -70,6 +71,8 @@ struct TAABB {
   }
   // Overlap with this box grown by r (touching counts).
   int IntersectsAABB(const TAABB& b, float r) const {
+    // Not grown, the bounds compare exactly as floats: all six at once.
+    if (r == 0) return simd::BoxesTouch(&x0, &b.x0) ? 1 : 0;
     const double rr = r;
     if (b.x0 > x1 + rr || b.y0 > y1 + rr || b.z0 > z1 + rr) return 0;
     if (b.x1 < x0 - rr || b.y1 < y0 - rr || b.z1 < z0 - rr) return 0;

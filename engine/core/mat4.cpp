@@ -15,6 +15,17 @@ void SetRow(TMat4& m, int r, const TVec3& v) {
     default: m.kx = v.x, m.ky = v.y, m.kz = v.z; break;
   }
 }
+// The floats of an array of vectors, quaternions or matrices, which are
+// packed floats (even for an empty array, whose data may be null).
+static_assert(sizeof(TVec3) == 3 * sizeof(float) && sizeof(TQuat) == 4 * sizeof(float));
+template <typename T>
+float* Floats(T* p) {
+  return reinterpret_cast<float*>(p);
+}
+template <typename T>
+const float* Floats(const T* p) {
+  return reinterpret_cast<const float*>(p);
+}
 }  // namespace
 
 const ClassInfo& TMat4::StaticClass() {
@@ -74,6 +85,33 @@ TQuat TMat4::Rotation2() const {
 }
 
 TVec3 TMat4::Scale() const { return {I().Length(), J().Length(), K().Length()}; }
+
+void TMat4::TimesPoints(std::span<const TVec3> points, std::span<TVec3> out) const {
+  const std::size_t count = std::min(points.size(), out.size());
+  if (simd::Wide()) {
+    simd::Mat4PointsWide(Pointer(), Floats(points.data()), Floats(out.data()), count);
+  } else {
+    const simd::Mat4Rows rows = simd::WidenRows(Pointer());
+    for (std::size_t n = 0; n < count; ++n) simd::Point(rows, points[n].Pointer(), out[n].Pointer());
+  }
+}
+
+void TMat4::TimesEach(std::span<const TMat4> a, std::span<const TMat4> b, std::span<TMat4> out) {
+  const std::size_t count = std::min({a.size(), b.size(), out.size()});
+  if (simd::Wide()) {
+    simd::Mat4ProductsWide(Floats(a.data()), Floats(b.data()), Floats(out.data()), count);
+  } else {
+    for (std::size_t n = 0; n < count; ++n) simd::Mat4Product(a[n].Pointer(), b[n].Pointer(), out[n].Pointer());
+  }
+}
+
+void TMat4::FromRotations(std::span<const TQuat> q, std::span<TMat4> out) {
+  const std::size_t count = std::min(q.size(), out.size());
+  if (simd::Wide())
+    simd::Mat4FromRotationsWide(Floats(q.data()), Floats(out.data()), count);
+  else
+    for (std::size_t n = 0; n < count; ++n) out[n] = FromRotation(q[n]);
+}
 
 TVec3 TMat4::TimesNormal(const TVec3& n) const {
   const TMat4 inv = Inverse();

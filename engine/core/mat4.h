@@ -11,12 +11,14 @@
 #include <array>
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/core/class_registry.h"
 #include "engine/core/line.h"
 #include "engine/core/plane.h"
 #include "engine/core/quat.h"
+#include "engine/core/simd.h"
 #include "engine/core/vec3.h"
 #include "engine/core/vec4.h"
 
@@ -56,27 +58,31 @@ struct TMat4 {
   // other·this: first other, then this. Row r of the result is row r of
   // other, as a 4-vector, times this matrix.
   TMat4 Times(const TMat4& other) const {
-    const Array a = ToArray(), b = other.ToArray();
-    Array r;
-    for (int row = 0; row < 4; ++row) {
-      const double b0 = b[row * 4], b1 = b[row * 4 + 1], b2 = b[row * 4 + 2], b3 = b[row * 4 + 3];
-      for (int c = 0; c < 4; ++c)
-        r[row * 4 + c] = static_cast<float>(b0 * a[c] + b1 * a[4 + c] + b2 * a[8 + c] + b3 * a[12 + c]);
-    }
+    Array r;  // every element written below
+    if (simd::Wide())
+      simd::Mat4ProductWide(Pointer(), other.Pointer(), r.data());
+    else
+      simd::Mat4Product(Pointer(), other.Pointer(), r.data());
     return FromArray(r);
   }
+  // out[n] := a[n].Times(b[n]) for each n below the shortest length; out may
+  // be a or b.
+  static void TimesEach(std::span<const TMat4> a, std::span<const TMat4> b, std::span<TMat4> out);
   // The same into out, which may be this matrix or other.
   TMat4& Times(const TMat4& other, TMat4& out) const { return out = Times(other); }
 
   TVec3 TimesPoint(const TVec3& p) const {
-    const double x = p.x, y = p.y, z = p.z;
-    return {static_cast<float>(x * ix + y * jx + z * kx + tx), static_cast<float>(x * iy + y * jy + z * ky + ty),
-            static_cast<float>(x * iz + y * jz + z * kz + tz)};
+    TVec3 r;
+    simd::Mat4Point(Pointer(), p.Pointer(), r.Pointer());
+    return r;
   }
+  // out[n] := TimesPoint(points[n]) for each n below the shorter length;
+  // out may be points.
+  void TimesPoints(std::span<const TVec3> points, std::span<TVec3> out) const;
   TVec3 TimesVector(const TVec3& v) const {
-    const double x = v.x, y = v.y, z = v.z;
-    return {static_cast<float>(x * ix + y * jx + z * kx), static_cast<float>(x * iy + y * jy + z * ky),
-            static_cast<float>(x * iz + y * jz + z * kz)};
+    TVec3 r;
+    simd::Mat4Vector(Pointer(), v.Pointer(), r.Pointer());
+    return r;
   }
   // The normal through the inverse: each row of Inverse() dotted with n.
   // Not normalised.
@@ -112,9 +118,21 @@ struct TMat4 {
   static TMat4 FromTranslation(const TVec3& v);
   // The rotation rows of q and tw = 1; the out form writes nothing else.
   static TMat4 FromRotation(const TQuat& q) {
-    TMat4 m;
-    return FromRotation(q, m);
+    Array m;  // every element written below
+    if (simd::Wide()) {
+      simd::Mat4FromRotationWide(&q.x, m.data());
+    } else {
+      simd::Row4 r[3];
+      RotationRows(q, r);
+      simd::Store4(&m[0], r[0]);
+      simd::Store4(&m[4], r[1]);
+      simd::Store4(&m[8], r[2]);
+      simd::Store4(&m[12], simd::MakeRow(0, 0, 0, 1));
+    }
+    return FromArray(m);
   }
+  // out[n] := FromRotation(q[n]) for each n below the shorter length.
+  static void FromRotations(std::span<const TQuat> q, std::span<TMat4> out);
   static TMat4& FromRotation(const TQuat& q, TMat4& out) {
     out.SetRotation(q);
     out.tw = 1;
@@ -158,16 +176,26 @@ struct TMat4 {
   // The 3×3 part from the rotation matrix of q (not normalised first);
   // nothing else is written.
   void SetRotation(const TQuat& q) {
-    const double x = q.x, y = q.y, z = q.z, w = q.w;
-    ix = F(1 - 2 * (y * y + z * z)), iy = F(2 * (x * y - z * w)), iz = F(2 * (x * z + y * w));
-    jx = F(2 * (x * y + z * w)), jy = F(1 - 2 * (x * x + z * z)), jz = F(2 * (y * z - x * w));
-    kx = F(2 * (x * z - y * w)), ky = F(2 * (y * z + x * w)), kz = F(1 - 2 * (x * x + y * y));
+    simd::Row4 r[3];
+    RotationRows(q, r);
+    simd::Store3(&ix, r[0]);
+    simd::Store3(&jx, r[1]);
+    simd::Store3(&kx, r[2]);
   }
 
   friend bool operator==(const TMat4&, const TMat4&) = default;
 
  private:
   static float F(double v) { return static_cast<float>(v); }
+  // Rows i, j, k of the rotation of q, unrounded, each with w = 0. Whole
+  // rows go to memory in one store each: a row written in pieces and read
+  // back whole could not be forwarded from the store buffer.
+  static void RotationRows(const TQuat& q, simd::Row4 (&r)[3]) {
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    r[0] = simd::MakeRow(1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w), 0);
+    r[1] = simd::MakeRow(2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w), 0);
+    r[2] = simd::MakeRow(2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y), 0);
+  }
 };
 
 static_assert(sizeof(TMat4) == 64 && std::is_standard_layout_v<TMat4>, "TMat4 must be sixteen packed floats");
@@ -178,24 +206,10 @@ template <> struct FieldTypeOf<TMat4> { static constexpr FieldType value = Field
 // times a's 3×3 part, out's t = b's t times a's 3×3 part plus a's t, tw = 1.
 // out's iw, jw, kw are not written. out may be a or b.
 inline void Mat4MulAffine(const TMat4& a, const TMat4& b, TMat4& out) {
-  auto row = [&a](double x, double y, double z, float* o) {
-    const double rx = x * a.ix + y * a.jx + z * a.kx;
-    const double ry = x * a.iy + y * a.jy + z * a.ky;
-    const double rz = x * a.iz + y * a.jz + z * a.kz;
-    o[0] = static_cast<float>(rx), o[1] = static_cast<float>(ry), o[2] = static_cast<float>(rz);
-  };
-  float i[3], j[3], k[3], t[3];
-  row(b.ix, b.iy, b.iz, i);
-  row(b.jx, b.jy, b.jz, j);
-  row(b.kx, b.ky, b.kz, k);
-  const double bx = b.tx, by = b.ty, bz = b.tz;
-  t[0] = static_cast<float>(bx * a.ix + by * a.jx + bz * a.kx + a.tx);
-  t[1] = static_cast<float>(bx * a.iy + by * a.jy + bz * a.ky + a.ty);
-  t[2] = static_cast<float>(bx * a.iz + by * a.jz + bz * a.kz + a.tz);
-  out.ix = i[0], out.iy = i[1], out.iz = i[2];
-  out.jx = j[0], out.jy = j[1], out.jz = j[2];
-  out.kx = k[0], out.ky = k[1], out.kz = k[2];
-  out.tx = t[0], out.ty = t[1], out.tz = t[2], out.tw = 1;
+  if (simd::Wide())
+    simd::Mat4AffineProductWide(a.Pointer(), b.Pointer(), out.Pointer());
+  else
+    simd::Mat4AffineProduct(a.Pointer(), b.Pointer(), out.Pointer());
 }
 // The same on raw arrays of sixteen floats.
 void Mat4MulAffine(const float* a, const float* b, float* out);

@@ -1,9 +1,13 @@
 #include "engine/core/solid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/error.h"
 #include "engine/core/mat4.h"
+#include "engine/core/simd.h"
 
 namespace engine {
 
@@ -11,6 +15,142 @@ namespace {
 float F(double v) { return static_cast<float>(v); }
 
 TVec3 Corner(const TAABB& b, int c) { return {c & 1 ? b.x1 : b.x0, c & 2 ? b.y1 : b.y0, c & 4 ? b.z1 : b.z0}; }
+
+// The signed distance from the face's plane of the box corner farthest
+// behind it.
+double NearestCornerDistance(const TPlane& f, const TAABB& box) {
+  const double nx = f.nx, ny = f.ny, nz = f.nz;
+  return nx * (nx > 0 ? box.x0 : box.x1) + ny * (ny > 0 ? box.y0 : box.y1) + nz * (nz > 0 ? box.z0 : box.z1) + f.d;
+}
+
+// The largest magnitude among the six bounds of a box and scale; a NaN bound
+// does not count. (Plain comparisons rather than std::fmax, a library call.)
+double LargestMagnitude(const TAABB& box, double scale) {
+  for (float v : {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1}) {
+    const double a = std::fabs(double(v));
+    if (a > scale) scale = a;
+  }
+  return scale;
+}
+
+// The first steps of TSolid::IntersectsAABB after the bounding boxes: two
+// tests on the faces that decide most boxes, prepared once for a solid (for
+// one box or for many): the planes widened two at a time, and each face's
+// largest vertex distance found when first needed.
+class FaceTests {
+ public:
+  explicit FaceTests(const TSolid& solid) : solid_(solid), count_(solid.face.size()) {
+    const std::size_t pairs = (count_ + 1) / 2;
+    if (count_ > kLocal) {
+      heapPairs_ = std::make_unique<simd::PlanePair[]>(pairs);
+      heapFronts_ = std::make_unique<Front[]>(count_);
+    }
+    pairs_ = heapPairs_ ? heapPairs_.get() : localPairs_;
+    fronts_ = heapFronts_ ? heapFronts_.get() : localFronts_;
+    for (std::size_t n = 0; n < count_; n += 2)  // the last face twice over for an odd count
+      pairs_[n / 2] = simd::WidenPlanes(&solid.face[n].nx, &solid.face[n + 1 < count_ ? n + 1 : n].nx);
+    for (std::size_t n = 0; n < count_; ++n) fronts_[n].state = Front::kUnknown;
+  }
+
+  // 1 when no face has the box's centre in front (IntersectsPoint of the
+  // centre, the chain's second test), 0 when a face separates the box from
+  // the solid (then no test of the chain can pass), -1 when neither decides.
+  int Decide(const TAABB& box) {
+    // One pass over the faces, two at a time, without early exits (whose
+    // branches a stream of boxes keeps mispredicting): is the centre in
+    // front of a face, and which faces have the box's nearest corner in front
+    // (bit n % 64 for face n: a shared bit, or one from the last face's
+    // copy, only makes more faces checked).
+    const __m128d cx = simd::Splat(box.cx), cy = simd::Splat(box.cy), cz = simd::Splat(box.cz);
+    const __m128d x0 = simd::Splat(box.x0), y0 = simd::Splat(box.y0), z0 = simd::Splat(box.z0);
+    const __m128d x1 = simd::Splat(box.x1), y1 = simd::Splat(box.y1), z1 = simd::Splat(box.z1);
+    int centreOutside = 0;
+    std::uint64_t cornerInFront = 0;
+    for (std::size_t n = 0; n < count_; n += 2) {
+      const simd::PlanePair& p = pairs_[n / 2];
+      centreOutside |= simd::InFront(simd::Distance(p, cx, cy, cz));
+      // Separated checks each of these faces with the exact formula.
+      cornerInFront |= std::uint64_t(simd::NearestCornerInFront(p, x0, y0, z0, x1, y1, z1)) << (n % 64);
+    }
+    if (!centreOutside) return 1;
+    return cornerInFront != 0 && Separated(box, cornerInFront) ? 0 : -1;
+  }
+
+ private:
+  static constexpr std::size_t kLocal = 16;  // faces held without allocation
+  struct Front {
+    enum { kUnknown, kKnown, kNaN } state;
+    double value;
+  };
+
+  // True when the box lies clearly in front of one of the candidate faces,
+  // beyond every vertex of the solid. The margin stays far above the
+  // rounding of the exact tests, so this early answer never differs from
+  // theirs.
+  bool Separated(const TAABB& box, std::uint64_t candidates) {
+    // Only for proper boxes: the exact tests treat a box with a minimum above
+    // its maximum in ways no plane test can foresee.
+    if (!(box.x0 <= box.x1 && box.y0 <= box.y1 && box.z0 <= box.z1)) return false;
+    if (solidScale_ == 0) solidScale_ = LargestMagnitude(solid_.aabb, 1);
+    const double scale = LargestMagnitude(box, solidScale_);
+    for (std::size_t n = 0; n < count_; ++n) {
+      if (!(candidates >> (n % 64) & 1)) continue;
+      const TFace& f = solid_.face[n];
+      const double nx = f.nx, ny = f.ny, nz = f.nz;
+      const double margin = 1e-5 * scale * (std::fabs(nx) + std::fabs(ny) + std::fabs(nz));
+      const double near = NearestCornerDistance(f, box);
+      if (!(near > margin)) continue;
+      const Front& front = FrontOf(n);
+      if (front.state == Front::kNaN) return false;  // the exact tests let NaN through
+      if (near > front.value + margin) return true;
+    }
+    return false;
+  }
+
+  // The largest signed distance of a vertex from face n.
+  const Front& FrontOf(std::size_t n) {
+    Front& front = fronts_[n];
+    if (front.state != Front::kUnknown) return front;
+    const TFace& f = solid_.face[n];
+    const double nx = f.nx, ny = f.ny, nz = f.nz;
+    double largest = -HUGE_VAL;
+    for (const TVec3& v : solid_.vertex) {
+      const double dv = nx * v.x + ny * v.y + nz * v.z + f.d;
+      if (std::isnan(dv)) {
+        front.state = Front::kNaN;
+        return front;
+      }
+      if (dv > largest) largest = dv;
+    }
+    front = {Front::kKnown, largest};
+    return front;
+  }
+
+  const TSolid& solid_;
+  const std::size_t count_;
+  double solidScale_ = 0;  // LargestMagnitude of the solid's box, from 1; 0 until needed
+  simd::PlanePair localPairs_[kLocal / 2];
+  Front localFronts_[kLocal];
+  std::unique_ptr<simd::PlanePair[]> heapPairs_;
+  std::unique_ptr<Front[]> heapFronts_;
+  simd::PlanePair* pairs_;
+  Front* fronts_;
+};
+
+// The steps of TSolid::IntersectsAABB after the face tests.
+int LaterSteps(const TSolid& s, const TAABB& box) {
+  for (int c = 0; c < 8; ++c)
+    if (s.IntersectsPoint(Corner(box, c), 0)) return 1;
+  for (const TVec3& v : s.vertex)
+    if (box.IntersectsPoint(v, 0)) return 1;
+  // The box's twelve edges join corners that differ in one coordinate.
+  for (int c = 0; c < 8; ++c)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if (!(c & bit) && s.IntersectsRay(Corner(box, c), Corner(box, c | bit))) return 1;
+  for (const TSolidEdge& e : s.solidedge)
+    if (box.IntersectsRay(s.vertex[e.a], s.vertex[e.b])) return 1;
+  return 0;
+}
 }  // namespace
 
 const ClassInfo& TSolid::StaticClass() {
@@ -145,48 +285,25 @@ int TSolid::IntersectsSolid(const TSolid& other) const {
   return 0;
 }
 
-bool TSolid::SeparatedByFace(const TAABB& box) const {
-  // The margin stays far above the rounding of the exact tests, so this
-  // early answer never differs from theirs.
-  // Only for proper boxes: the exact tests treat a box with a minimum above
-  // its maximum in ways no plane test can foresee.
-  if (!(box.x0 <= box.x1 && box.y0 <= box.y1 && box.z0 <= box.z1)) return false;
-  double scale = 1;
-  for (float v : {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1, aabb.x0, aabb.y0, aabb.z0, aabb.x1, aabb.y1, aabb.z1})
-    scale = std::fmax(scale, std::fabs(double(v)));
-  for (const TFace& f : face) {
-    const double nx = f.nx, ny = f.ny, nz = f.nz;
-    const double margin = 1e-5 * scale * (std::fabs(nx) + std::fabs(ny) + std::fabs(nz));
-    // The corner of the box farthest behind the face.
-    const double near = nx * (nx > 0 ? box.x0 : box.x1) + ny * (ny > 0 ? box.y0 : box.y1) +
-                        nz * (nz > 0 ? box.z0 : box.z1) + f.d;
-    if (!(near > margin)) continue;
-    double front = -HUGE_VAL;
-    for (const TVec3& v : vertex) {
-      const double dv = nx * v.x + ny * v.y + nz * v.z + f.d;
-      if (std::isnan(dv)) return false;  // the exact tests let NaN through
-      front = std::fmax(front, dv);
-    }
-    if (near > front + margin) return true;
-  }
-  return false;
-}
-
 int TSolid::IntersectsAABB(const TAABB& box) const {
   if (!aabb.IntersectsAABB(box, 0)) return 0;
-  if (SeparatedByFace(box)) return 0;
-  if (IntersectsPoint({box.cx, box.cy, box.cz}, 0)) return 1;
-  for (int c = 0; c < 8; ++c)
-    if (IntersectsPoint(Corner(box, c), 0)) return 1;
-  for (const TVec3& v : vertex)
-    if (box.IntersectsPoint(v, 0)) return 1;
-  // The box's twelve edges join corners that differ in one coordinate.
-  for (int c = 0; c < 8; ++c)
-    for (int bit = 1; bit < 8; bit <<= 1)
-      if (!(c & bit) && IntersectsRay(Corner(box, c), Corner(box, c | bit))) return 1;
-  for (const TSolidEdge& e : solidedge)
-    if (box.IntersectsRay(vertex[e.a], vertex[e.b])) return 1;
-  return 0;
+  FaceTests tests(*this);
+  const int decided = tests.Decide(box);
+  return decided >= 0 ? decided : LaterSteps(*this, box);
+}
+
+void TSolid::IntersectsAABBs(std::span<const TAABB> boxes, std::span<int> out) const {
+  const std::size_t count = std::min(boxes.size(), out.size());
+  FaceTests tests(*this);
+  for (std::size_t n = 0; n < count; ++n) {
+    const TAABB& box = boxes[n];
+    int r = 0;
+    if (aabb.IntersectsAABB(box, 0)) {
+      r = tests.Decide(box);
+      if (r < 0) r = LaterSteps(*this, box);
+    }
+    out[n] = r;
+  }
 }
 
 void TSolid::Check() const {

@@ -3,6 +3,7 @@
 // test boxes, points, segments and other solids against it.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/aabb.h"
@@ -61,13 +62,11 @@ class TSolid : public Object {
   int ContainsAABB(const TAABB& box) const;
   int IntersectsSolid(const TSolid& other) const;
   int IntersectsAABB(const TAABB& box) const;
+  // out[n] := IntersectsAABB(boxes[n]) for each n below the shorter length,
+  // with the solid's part of the work done once.
+  void IntersectsAABBs(std::span<const TAABB> boxes, std::span<int> out) const;
   // Raises "Bad solid" when a face has the box centre strictly in front.
   void Check() const;
-
- private:
-  // True when the box lies clearly in front of some face, beyond every
-  // vertex of the solid: then none of the tests of IntersectsAABB can pass.
-  bool SeparatedByFace(const TAABB& box) const;
 };
 
 // A box centred on the origin: vertices 0 to 3 at y = -h/2, 4 to 7 at h/2.

@@ -7,6 +7,13 @@
 // Instance matrices live in one flat array that grows by doubling, with the
 // instance colour in the fourth component of each row, so one uniform array
 // carries everything per instance. Capacity is never given back.
+//
+// Drawing (batch_draw.cpp) sends the matrices to the program's uniform
+// "instancematrix" (mat4, rows as GL columns): in passes of the start-up's
+// pass size with one instanced draw each where the surface allows it, else
+// one draw per instance with the instance's skinning matrices in a float
+// texture on unit 10 (4 texels per bone, its height in "bonecount"; 0 for
+// an instance without bones, -1 for one whose surface has bone weights).
 #pragma once
 
 #include <vector>
@@ -35,6 +42,8 @@ class TBatch : public Object {
   // 1 while each instance is drawn under conditional rendering on its
   // occlusion query.
   int useconditionalrender = 0;
+  // GL occlusion-query ids, one per instance, made by PerformQueries.
+  std::vector<unsigned> query;
 
   // The value Clear puts into sortdist.
   static constexpr float kUnsortedDistance = 1.0e9f;
@@ -48,6 +57,22 @@ class TBatch : public Object {
   int AddInstances(const float* matrices, int n);
   // Forgets the instances; the arrays and their capacity stay.
   void Clear() noexcept;
+
+  ~TBatch() override;
+
+  // Draws every instance with the surface, in a shadow-map pass when shadow
+  // is 1: the material's gate and state, its program (or shadow program) or
+  // the engine's default one, then one instanced draw per pass or one draw
+  // per instance; the world's batch statistics and the triangle counter.
+  // Returns 0. Nothing happens without instances.
+  int Draw(TSurface& surface, int shadow);
+  // True when the surface has no bone indices, instancing is supported and
+  // its material (if any) has no draw callback.
+  static bool UseInstancing(const TSurface& surface);
+  // One occlusion query per instance, counting the samples of the surface's
+  // box placed by the instance's matrix; each instance is then drawn under
+  // conditional rendering on its query until Clear.
+  void PerformQueries(const TSurface& surface);
 
   // The matrix floats and skinning matrices of instance i.
   const float* InstanceMatrix(int i) const { return instanceMatrix.data() + static_cast<std::size_t>(i) * 16; }

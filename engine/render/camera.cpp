@@ -1,7 +1,9 @@
 // TCamera: creation, freeing, copying, the setters, clearing, clip planes and
-// setting up the view in OpenGL. The frustum, the projection and the
+// the view matrices in OpenGL. The frustum, the projection and the
 // conversions between world and screen space are in camera_frustum.cpp; the
-// class descriptor is in camera_class.cpp.
+// frame road (Render, DrawBegin, DrawMid, DrawEnd) in camera_render.cpp, its
+// debug drawings in camera_debug.cpp; the class descriptor is in
+// camera_class.cpp.
 #include "engine/render/camera.h"
 
 #include <GL/glew.h>
@@ -10,11 +12,9 @@
 #include <cmath>
 
 #include "engine/core/math_util.h"
-#include "engine/material/shader_commands.h"
 #include "engine/material/shader_environment.h"
 #include "engine/platform/glcaps.h"
 #include "engine/render/buffer.h"
-#include "engine/render/render_startup.h"
 #include "engine/scene/group.h"
 #include "engine/scene/world.h"
 
@@ -59,6 +59,15 @@ void TCamera::Free() {
     Current() = nullptr;
     ShaderEnv().hasCamera = false;
   }
+  // What the last draw left queued (the light queues stay for the light
+  // pass) is held no longer.
+  ClearDrawQueues();
+  zsortobjects.reset();
+  lightDrawQueue.clear();
+  DirectionalLightDrawQueue.clear();
+  PointLightDrawQueue.clear();
+  SpotLightDrawQueue.clear();
+  abnormalqueries.clear();
   TEntity::Free();
 }
 
@@ -221,62 +230,6 @@ void TCamera::DoMatrix() {
   glViewport(viewport[0], height - viewport[1] - viewport[3], viewport[2], viewport[3]);
   LoadView();
   PublishView();
-}
-
-void TCamera::DrawBegin() {
-  Ref<TEntity> hold(this);
-  SetCurrentCamera(this);
-  UpdateFlippedAxes();
-  if (TWorld* w = TWorld::Current()) {
-    const GLfloat ambient[4] = {w->AmbientLight.x, w->AmbientLight.y, w->AmbientLight.z, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  }
-  UpdateViewport();
-  UpdateFrustum();
-  NewZSortMap();
-  RenderView::AdvanceRenderPass();
-  SetCurrentCamera(this);
-  if (render::Wireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-
-  // The engine's z points into the screen, so the view mirrors z: front
-  // faces are clockwise, or counter-clockwise when the camera itself is
-  // mirrored an odd number of times.
-  glFrontFace(flippedaxes == 1 || flippedaxes == 3 ? GL_CCW : GL_CW);
-  glDisable(GL_SCISSOR_TEST);
-  int width = 0, height = 0;
-  CurrentBufferSize(width, height);
-  glViewport(0, 0, width, height);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  ClearBuffer();
-  LoadView();
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glEnable(GL_ALPHA_TEST);
-  glAlphaFunc(GL_GREATER, 0.5f);
-  glEnable(GL_COLOR_MATERIAL);
-  glEnable(GL_NORMALIZE);
-  EnableClipPlanes();
-  PublishView();
-  // The visibility pass fills the queues from here.
-  ClearDrawQueues();
-}
-
-void TCamera::DrawEnd() {
-  SetShader(nullptr);
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  int width = 0, height = 0;
-  CurrentBufferSize(width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glViewport(0, 0, width, height);
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  if (render::Wireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glFrontFace(GL_CW);
-  DisableClipPlanes();
 }
 
 }  // namespace engine

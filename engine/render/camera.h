@@ -1,3 +1,36 @@
+// What the renderer calls (the frame pipeline and the world's render):
+//
+//   camera.Render()      one frame of the camera: the world's cull ranges into
+//                        cullrange, then DrawBegin (view, shadow maps of the
+//                        visible lights, visibility walk into the queues),
+//                        DrawMid (batches, emitters, terrain, vegetation,
+//                        depth-sorted surfaces, coronas, DrawCameraHook,
+//                        debug drawings) and DrawEnd (occlusion queries, back
+//                        to the 2D frame of the current buffer). It draws
+//                        into the current buffer with the mesh programs
+//                        (data/shaders/mesh.*: colour 0 albedo and alpha,
+//                        colour 1 the eye-space normal * 0.5 + 0.5 and
+//                        gloss, colour 2 specular and gloss, colour 3 glow).
+//                        What it walks follows the camera's world's
+//                        `renderelements` (0x1, 0x2 or 0x100 the octree,
+//                        0x10 terrain, 0x8000 vegetation): the world's render
+//                        sets the mask, updates the octree and chooses the
+//                        cameras (not lights, a projection mode, not hidden).
+//   camera.DoMatrix()    the camera's view again (light pass, post passes).
+//   DirectionalLightDrawQueue, PointLightDrawQueue, SpotLightDrawQueue
+//                        the visible lights of the camera's last Render, for
+//                        the light pass.
+//   render::ShadowQuality() / SetShadowQuality(q)   (light.h) the engine-wide
+//                        shadow quality, 0 to 3, 2 at start; 0 draws no
+//                        shadow maps.
+//   CurrentCamera()      the camera whose DrawBegin ran last.
+//
+// Statistics a Render adds to its world: stats_entityculltime,
+// stats_entitydrawtime, stats_terraindrawtime, stats_vegetationdrawtime,
+// stats_lightsdrawn, and through the batches MeshesDrawn, BatchesDrawn,
+// BatchPassesDrawn, stats_batchdrawtime, stats_batchesdrawn and the triangle
+// counters; resetting them per frame is the world render's.
+//
 // TCamera: the entity through which a world is drawn. It owns the projection
 // (perspective, where zoom 1 gives a 90 degree horizontal field, or
 // orthographic, where zoom is pixels per world unit), the viewport inside
@@ -6,11 +39,11 @@
 // convex solid) and twelve user clip-plane slots, and it converts points
 // between world space and screen space.
 //
-// The camera is the scene's view (RenderView): entities cull, query and
-// queue their surfaces through it, and it keeps the draw queues they fill
-// (DrawQueues) beside it. Setters change fields only; the viewport (while
-// not specified), the frustum, the box and the mirror count follow at the
-// next DrawBegin.
+// The camera is the scene's view (SceneViewer, a RenderView): entities cull,
+// query and queue their surfaces through it, and it keeps the draw queues
+// they fill (DrawQueues) beside it. Setters change fields only; the
+// viewport (while not specified), the frustum, the box and the mirror count
+// follow at the next DrawBegin.
 //
 // Frustum numbering: corners 0 to 3 lie on the near plane and 4 to 7 on the
 // far plane, each ring upper-left, upper-right, lower-right, lower-left as
@@ -20,6 +53,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,8 +63,11 @@
 #include "engine/core/vec3.h"
 #include "engine/core/vec4.h"
 #include "engine/render/draw_queues.h"
+#include "engine/render/light.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/group.h"
 #include "engine/scene/render_view.h"
+#include "engine/scene/scene_viewer.h"
 
 namespace engine {
 
@@ -40,7 +77,7 @@ struct TEdge {
   std::array<TPlane, 2> plane;
 };
 
-class TCamera : public TEntity, public RenderView, public DrawQueues {
+class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   ENGINE_CLASS(TCamera)
  public:
   static constexpr int kPerspective = 1;
@@ -50,6 +87,13 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
   static constexpr int kClearColor = 2;
   static constexpr int kClipPlaneSlots = 12;
   static constexpr int kCullRanges = 4;
+  // The occlusion and level-of-detail arrays hold this many entries; one is
+  // kept free, so 999 are queued at most.
+  static constexpr int kQueueLength = 1000;
+  // Render-mask bits of the world's renderelements.
+  static constexpr int kRenderEntityBits = 0x1 | 0x2 | 0x100;
+  static constexpr int kRenderTerrain = 0x10;
+  static constexpr int kRenderVegetation = 0x8000;
 
   // Joins the current world's camera list with view-range class 3 and the
   // key "class" = "Camera".
@@ -96,6 +140,32 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
   std::array<std::optional<TPlane>, kClipPlaneSlots> clipPlane{};
   float entitydrawtime = 0, entityculltime = 0, terrainculltime = 0, drawtime = 0, vegetationdrawtime = 0;
 
+  // ---- the per-draw queues (DrawQueues holds the drawing queues) ------------
+
+  // The visible lights of the last draw, by kind (lightDrawQueue stays
+  // empty); filled by DetermineVisibleLights, read again by the light pass.
+  std::vector<Ref<TLight>> lightDrawQueue;
+  std::vector<Ref<TLight>> DirectionalLightDrawQueue;
+  std::vector<Ref<TLight>> PointLightDrawQueue;
+  std::vector<Ref<TLight>> SpotLightDrawQueue;
+  // Entities, lights and coronas ("special": they draw their own query
+  // volumes) and groups whose occlusion query is due, issued by DrawEnd;
+  // models whose level of detail the group walk chose. Each array has
+  // kQueueLength slots and its count of filled ones.
+  std::vector<Ref<TEntity>> OcclusionUpdateEntities;
+  int OcclusionUpdateEntityCount = 0;
+  std::vector<Ref<TEntity>> OcclusionUpdateSpecialEntities;
+  int OcclusionUpdateSpecialEntityCount = 0;
+  std::vector<Ref<TGroup>> OcclusionUpdateGroups;
+  int OcclusionUpdateGroupCount = 0;
+  std::vector<Ref<TEntity>> LODUpdateModels;
+  int LODUpdateModelCount = 0;
+  int groupdrawcount = 0;
+  // Lights found by PerformQueriesCallback, queried by PerformQueries.
+  std::vector<Ref<TEntity>> abnormalqueries;
+  // Called with (camera, 0) at the end of DrawMid when set.
+  std::function<void(TCamera& camera, int flag)> DrawCameraHook;
+
   // ---- the entity ------------------------------------------------------------
 
   int GetClass() const override { return kClassCamera; }
@@ -106,11 +176,14 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
   void UpdateAABB() override;
   // A camera is never culled for itself.
   int Culled(RenderView& camera) override;
-  // Sets up the view: viewport, frustum, mirror count, projection and
-  // modelview (pushed), clear, clip planes; the camera becomes current and
-  // its matrices are published to the shader environment.
+  // Sets up the view: new occlusion arrays and light queues, mirror count,
+  // viewport, frustum, the visible lights, the shadow maps (not for a light,
+  // nor at shadow quality 0), projection and modelview (pushed), clear, clip
+  // planes; the camera becomes current and its matrices are published to
+  // the shader environment. Then the visibility pass (DetermineVisibleObjects).
   void DrawBegin() override;
-  // Pops the view and returns GL to the 2D frame of the current buffer.
+  // Issues the queued occlusion queries (not for a light), pops the view
+  // and returns GL to the 2D frame of the current buffer.
   void DrawEnd() override;
   Ref<TEntity> Copy(int recursive) override;
   // Zoom, aspect, clear mode and colour, projection mode, theta, ranges and
@@ -119,12 +192,13 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
 
   // ---- geometry ----------------------------------------------------------------
 
+  const TSolid& Frustum() const override { return *frustum; }
   // 1 when the sphere lies wholly outside the frustum solid.
   int CullsPoint(const TVec3& point, float radius) override;
   // 1 when the box does not meet the frustum solid.
   int CullsAABB(const TAABB& box) override;
   // How many of the box's eight corners lie inside the frustum (0 to 8).
-  virtual int CountAABBPointsInFrustum(const TAABB& box);
+  int CountAABBPointsInFrustum(const TAABB& box) override;
   // Corners, planes, edges and solid from the projection and the global
   // matrix, then UpdateAABB.
   virtual void UpdateFrustum();
@@ -155,6 +229,54 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
   // farRange into cullrange.
   virtual void CopyCullRanges();
 
+  // ---- the frame road ------------------------------------------------------------
+
+  // CopyCullRanges, DrawBegin, DrawMid, DrawEnd.
+  virtual void Render();
+  // Draws the queues: debug drawings first, the batches (each cleared
+  // after), emitters, terrain batches, vegetation (mask 0x8000), the
+  // depth-sorted records, coronas and DrawCameraHook.
+  virtual void DrawMid();
+  // The visibility pass: empties the queues, then walks the world's octree
+  // (mask 0x1, 0x2 or 0x100) with PreDrawQueue and collects the terrains'
+  // visible sectors (mask 0x10). The mode is not used by the camera.
+  virtual void DetermineVisibleObjects(int mode);
+  // The world's lights that are shown, not culled and not occlusion-culled,
+  // into the three light queues; queues the due light queries.
+  virtual void DetermineVisibleLights();
+  // The shadow maps of the queued lights that cast shadows; the current
+  // buffer and colour writes are put back after.
+  virtual void DrawShadows();
+  // The depth-sorted records in map order (higher order first, then far to
+  // near): a mesh surface alone through its batch, an emitter through its
+  // hook.
+  virtual void DrawZSortObjects();
+  // The vegetation of every terrain of the world (render::Hooks()).
+  virtual void DrawVegetation();
+  // Debug drawings in world space, each with the guide program: the bodies'
+  // collision shapes (green awake, red asleep), the entity boxes, the light
+  // outlines; and the bones (not called by the frame road).
+  virtual void DrawPhysics();
+  virtual void DrawAABBs();
+  virtual void DrawLightHelpers();
+  virtual void DrawBones();
+  // The queries of the lights in abnormalqueries (while occlusion culling
+  // is on); the list is emptied.
+  virtual void PerformQueries();
+  // Nothing; 0.
+  virtual int DrawBatchQueries() { return 0; }
+  virtual int DrawQueue(TEntity&) { return 0; }
+  // The octree walk's visitor: the entity's Draw (camera, 1); returns 0.
+  static int PreDrawQueue(TEntity& entity, SceneViewer& camera, void* extra);
+  // 0 for a hidden entity; else a visible light joins the camera's
+  // abnormalqueries and any other visible entity issues its query, while a
+  // culled non-light clears its queries for the camera; 1.
+  static int PerformQueriesCallback(TEntity& entity, TCamera& camera);
+  // 0 for a hidden model; else the model chooses its level of detail for
+  // the camera; 1.
+  static int UpdateModelLODCallBack(TEntity& model, TCamera& camera);
+  static int CompareFunc(const Object*, const Object*) { return 1; }
+
   // The projection of the viewport, ranges and zoom as OpenGL takes it; the
   // identity for any other projection mode.
   TMat4 ProjectionMatrix() const;
@@ -180,6 +302,13 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
   void AddDepthSorted(TEntity& entity, float distsqrd, int order) override {
     AddZSortObject(entity, nullptr, distsqrd, order);
   }
+  // The occlusion queue: room while fewer than kQueueLength - 1 entries.
+  bool OcclusionQueueHasRoom() const override;
+  void QueueOcclusionUpdate(TEntity& entity) override;
+  // The group walk's hand-offs.
+  void CountGroupDrawn() override { ++groupdrawcount; }
+  void ModelInView(TEntity& model) override;
+  void QueueGroupForOcclusion(TGroup& group) override;
 
  protected:
   void MoveWorldLists(TWorld& from, TWorld& to) override;
@@ -190,6 +319,11 @@ class TCamera : public TEntity, public RenderView, public DrawQueues {
   void LoadView();
   // The camera's values into the shader environment.
   void PublishView();
+  // New occlusion arrays with their counts at 0, new light queues.
+  void ResetVisibilityQueues();
+  // Issues the queries DrawEnd owes: the queued entities', groups' and
+  // special entities'; the counts go back to 0.
+  void IssueQueuedQueries();
 
  private:
   void SetFrustumPoint(std::vector<float>& points, int i, const TVec3& p);
@@ -203,5 +337,11 @@ Ref<TCamera> CreateCamera(TEntity* parent);
 // set it too.
 TCamera* CurrentCamera();
 void SetCurrentCamera(TCamera* camera);
+
+namespace render {
+// Gives the scene the camera's wire-box drawing for the scene-graph debug
+// drawing. Part of the render module's start-up.
+void InstallWireBoxDrawer();
+}  // namespace render
 
 }  // namespace engine

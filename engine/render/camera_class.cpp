@@ -47,6 +47,11 @@ void DescribeFields(ClassBuilder<TCamera>& b) {
   b.Field<&TCamera::terrainculltime>("terrainculltime");
   b.Field<&TCamera::drawtime>("drawtime");
   b.Field<&TCamera::vegetationdrawtime>("vegetationdrawtime");
+  b.Field<&TCamera::OcclusionUpdateEntityCount>("OcclusionUpdateEntityCount");
+  b.Field<&TCamera::OcclusionUpdateSpecialEntityCount>("OcclusionUpdateSpecialEntityCount");
+  b.Field<&TCamera::OcclusionUpdateGroupCount>("OcclusionUpdateGroupCount");
+  b.Field<&TCamera::LODUpdateModelCount>("LODUpdateModelCount");
+  b.Field<&TCamera::groupdrawcount>("groupdrawcount");
 }
 
 void DescribeMethods(ClassBuilder<TCamera>& b) {
@@ -78,6 +83,20 @@ void DescribeMethods(ClassBuilder<TCamera>& b) {
   });
   b.Method("DrawEnd", [](void* s, MethodCall&) { Self(s)->DrawEnd(); });
   b.Method("ClearDrawQueues", [](void* s, MethodCall&) { Self(s)->ClearDrawQueues(); });
+  // The frame road and its stages.
+  b.Method("Render", [](void* s, MethodCall&) { Self(s)->Render(); });
+  b.Method("DrawMid", [](void* s, MethodCall&) { Self(s)->DrawMid(); });
+  b.Method("DetermineVisibleObjects", [](void* s, MethodCall& c) { Self(s)->DetermineVisibleObjects(I(c, 0)); });
+  b.Method("DetermineVisibleLights", [](void* s, MethodCall&) { Self(s)->DetermineVisibleLights(); });
+  b.Method("DrawShadows", [](void* s, MethodCall&) { Self(s)->DrawShadows(); });
+  b.Method("DrawZSortObjects", [](void* s, MethodCall&) { Self(s)->DrawZSortObjects(); });
+  b.Method("DrawVegetation", [](void* s, MethodCall&) { Self(s)->DrawVegetation(); });
+  b.Method("DrawPhysics", [](void* s, MethodCall&) { Self(s)->DrawPhysics(); });
+  b.Method("DrawAABBs", [](void* s, MethodCall&) { Self(s)->DrawAABBs(); });
+  b.Method("DrawLightHelpers", [](void* s, MethodCall&) { Self(s)->DrawLightHelpers(); });
+  b.Method("DrawBones", [](void* s, MethodCall&) { Self(s)->DrawBones(); });
+  b.Method("PerformQueries", [](void* s, MethodCall&) { Self(s)->PerformQueries(); });
+  b.Method("DrawBatchQueries", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->DrawBatchQueries()); });
 }
 
 }  // namespace

@@ -41,7 +41,13 @@ void DrawQueues::AddZSortObject(TEntity& entity, TSurface* surface, float distsq
   zsortobjects->insert(std::move(z));
 }
 
-void DrawQueues::ClearDrawQueues() { BatchDrawQueue.clear(); }
+void DrawQueues::ClearDrawQueues() {
+  ClearBatches();
+  BatchDrawQueue.clear();
+  EmitterDrawQueue.clear();
+  CoronaDrawQueue.clear();
+  TerrainBatchDrawQueue.clear();
+}
 
 void DrawQueues::NewZSortMap() { zsortobjects = std::make_unique<ZSortMap>(); }
 

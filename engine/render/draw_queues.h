@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/render/zsort_object.h"
 
@@ -24,6 +26,12 @@ class DrawQueues {
 
   // Surfaces whose batches hold instances for this view, the latest first.
   std::deque<Ref<TSurface>> BatchDrawQueue;
+  // Emitters and coronas to draw, in the order they were queued.
+  std::vector<Ref<TEntity>> EmitterDrawQueue;
+  std::vector<Ref<TEntity>> CoronaDrawQueue;
+  // Per terrain, the sector batch its visibility pass collected (the
+  // terrain's own object, drawn through render::Hooks().terrain).
+  std::vector<std::pair<Ref<TEntity>, Ref<Object>>> TerrainBatchDrawQueue;
   // The depth-sorted records; none while the view collects none.
   std::unique_ptr<ZSortMap> zsortobjects;
   // 1 while the view draws its depth-sorted records.
@@ -42,8 +50,11 @@ class DrawQueues {
   void QueueBatch(TSurface& surface);
   // A new record in the depth-sort map (nothing without a map).
   void AddZSortObject(TEntity& entity, TSurface* surface, float distsqrd, int order);
-  // New empty batch queue.
-  void ClearDrawQueues();
+  // Clears the batch of every queued surface (instances left by a draw that
+  // never reached its drawing stage would otherwise keep the surface out of
+  // the next queue), then empties the batch, emitter, terrain and corona
+  // queues.
+  virtual void ClearDrawQueues();
   // A new empty depth-sort map (the view collects records from now on).
   void NewZSortMap();
   // Clears the batch of every queued surface.

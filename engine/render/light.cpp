@@ -120,4 +120,13 @@ void TLight::MoveWorldLists(TWorld&, TWorld& to) {
   }
 }
 
+namespace render {
+namespace {
+int gShadowQuality = 2;
+}  // namespace
+
+int ShadowQuality() { return gShadowQuality; }
+void SetShadowQuality(int quality) { gShadowQuality = quality >= 0 && quality <= 3 ? quality : 0; }
+}  // namespace render
+
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class TCamera;
 class TMesh;
 
 class TLight : public TEntity {
@@ -50,6 +51,9 @@ class TLight : public TEntity {
   // Non-zero when the light's volume reaches the mesh; the base light
   // reaches nothing.
   virtual int AffectsMesh(const TMesh& mesh);
+  // Draws the light's shadow maps for the viewing camera (the camera's
+  // DrawShadows calls it); the base light has none.
+  virtual void RenderShadow(TCamera&) {}
 
   void Free() override;
   LinkRef AddToGroup(TGroup& g) override;
@@ -59,5 +63,12 @@ class TLight : public TEntity {
  protected:
   void MoveWorldLists(TWorld& from, TWorld& to) override;
 };
+
+namespace render {
+// The engine-wide shadow quality, 0 to 3 (2 at start; any other value sets
+// 0). At 0 no camera draws shadow maps.
+int ShadowQuality();
+void SetShadowQuality(int quality);
+}  // namespace render
 
 }  // namespace engine

@@ -8,8 +8,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw2d.h"
 #include "engine/render/draw_queues.h"
+#include "engine/render/framework.h"
+#include "engine/render/framework_commands.h"
 #include "engine/render/light.h"
 #include "engine/render/render_startup.h"
+#include "engine/render/renderer.h"
 #include "engine/render/zsort_object.h"
 #include "engine/scene/hooks.h"
 #include "engine/scene/render_view.h"
@@ -37,6 +40,12 @@ void InstallHooks() {
   lights.refreshLight = [](TEntity& e, const TMesh& mesh) {
     if (auto* light = dynamic_cast<TLight*>(&e)) light->Refresh(&mesh);
   };
+  // The world's render: the meshes that moved, then each camera's frame.
+  scene::WorldHooks& world = scene::Hooks().world;
+  world.refreshMovedMeshes = &RefreshMovedMeshes;
+  world.renderCamera = [](TEntity& e) {
+    if (auto* camera = dynamic_cast<TCamera*>(&e)) camera->Render();
+  };
 }
 
 }  // namespace
@@ -47,7 +56,12 @@ void InitModule() {
   class_registry::Register(TZSortObject::StaticClass());
   class_registry::Register(TLight::StaticClass());
   class_registry::Register(TCamera::StaticClass());
+  class_registry::Register(TLayer::StaticClass());
+  class_registry::Register(TRenderer::StaticClass());
+  class_registry::Register(TFramework::StaticClass());
+  class_registry::Register(TFrameworkCommands::StaticClass());
   InstallHooks();
+  InstallWireBoxDrawer();
   InitBuffers();
   InitStartup();
   InitDraw2D();

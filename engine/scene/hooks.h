@@ -94,6 +94,12 @@ struct WorldHooks {
   // The render start-up, run by every world creation once the physics
   // world exists, with the new world current.
   void (*renderStartup)(TWorld& world) = nullptr;
+  // The world render's pass over the meshes that moved since they were last
+  // drawn (their lights are refreshed), before any camera draws.
+  void (*refreshMovedMeshes)(TWorld& world) = nullptr;
+  // One camera of the world draws the world (the camera, a RenderView that
+  // is not a light, with a projection and shown).
+  void (*renderCamera)(TEntity& camera) = nullptr;
 };
 
 struct SceneHooks {

@@ -106,6 +106,13 @@ class TWorld : public Object {
   virtual void SetSize(const TVec3& v);
   // Stores new ranges and rebuilds the octree; nothing when unchanged.
   virtual void SetCullRange(float nearRange, float mediumRange, float farRange);
+  // Draws the world through each of its cameras that is not a light, has a
+  // projection and is shown (world_render.cpp): the statistics start from
+  // 0, the octree takes its queued entities, moved meshes refresh their
+  // lights, and `renderelements` holds the mode (0: everything, 0xB313)
+  // for the cameras to test. Leaves GL in the 2D state of the current
+  // buffer. Returns 0.
+  virtual int Render(int mode);
   // One update (world_update.cpp): whole physics steps of 1/60 s from the
   // speed and the carried fraction, at most kMaxPhysicsStepsPerUpdate, with
   // the host's and the scripts' hooks, then the moved bodies, the collision
@@ -148,6 +155,8 @@ class TWorld : public Object {
   // stall the steps beyond it are dropped, not owed to later updates.
   static constexpr float kPhysicsStep = 1.0f / 60.0f;
   static constexpr int kMaxPhysicsStepsPerUpdate = 10;
+  // The render mask of Render(0).
+  static constexpr int kRenderEverything = 0xB313;
 
  private:
   void CreatePhysicsWorld();

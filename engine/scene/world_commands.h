@@ -24,6 +24,8 @@ void FreeWorld(TWorld& w);
 void ClearWorld();
 // Update of the current world with the application speed (world_update.cpp).
 void UpdateWorld(float speed);
+// Render of the current world with a mode (0: everything).
+void RenderWorld(int mode);
 void SetWorldSize(const TVec3& v);
 void SetWorldCullRange(float nearRange, float mediumRange, float farRange);
 void SetWorldGravity(const TVec3& v);

@@ -2,11 +2,16 @@
 
 #include "engine/core/class_registry.h"
 #include "engine/core/startup.h"
+#include "engine/render/hooks.h"
 #include "engine/scene/hooks.h"
+#include "engine/scene/pick.h"
+#include "engine/terrain/billboard.h"
 #include "engine/terrain/patches.h"
+#include "engine/terrain/quadtree.h"
 #include "engine/terrain/sector.h"
 #include "engine/terrain/terrain.h"
 #include "engine/terrain/terrain_layer.h"
+#include "engine/terrain/vegetation_draw.h"
 
 namespace engine::terrain {
 
@@ -27,13 +32,24 @@ void InstallHooks() {
     const auto* t = dynamic_cast<const TTerrain*>(&e);
     return t ? t->GetTileVisibility(x, z) : 1;
   };
+  hooks.pickVegetation = [](TEntity& e, const TVec3& start, const TVec3& end, int collisionType, float radius) {
+    auto* t = dynamic_cast<TTerrain*>(&e);
+    if (!t || !t->quadtree || !t->quadtree->root) return;
+    Ref<TQuadTree> tree = t->quadtree;
+    scene::CurrentPick().lineEnd = end;
+    tree->root->Pick(start, end, collisionType, radius);
+  };
+  render::Hooks().terrain.drawVegetation = &vegetation::DrawVegetation;
 }
 
 }  // namespace
 
 void InitModule() {
   if (!startup::Once("terrain")) return;
-  for (const ClassInfo* c : {&TTerrain::StaticClass(), &TSector::StaticClass(), &TTerrainLayer::StaticClass()})
+  for (const ClassInfo* c :
+       {&TTerrain::StaticClass(), &TSector::StaticClass(), &TTerrainLayer::StaticClass(), &TQuadTree::StaticClass(),
+        &TQuadTreeNode::StaticClass(), &TQuadTreeLeaf::StaticClass(), &TVegetationLayer::StaticClass(),
+        &TVegetationObject::StaticClass(), &TBillboard::StaticClass()})
     class_registry::Register(*c);
   RegisterPatchFiles();
   InstallHooks();

@@ -83,6 +83,8 @@ void TTerrain::Initialize() {
     return;
   }
   ReleaseMaps();
+  if (Ref<TQuadTree> old = std::move(quadtree)) old->Free();
+  quadtree = TQuadTree::Create(this, static_cast<float>(resolution) * 2, 128);
   size = static_cast<float>(resolution) * meterspertile;
   ShaderEnv().terrainScale = scale;
   ShaderEnv().terrainSize = size;
@@ -162,6 +164,7 @@ void TTerrain::Free() {
     s->ClearQueries(nullptr);
   }
   sector.clear();
+  if (Ref<TQuadTree> tree = std::move(quadtree)) tree->Free();
   filter_normals.reset();
   newtonHeightFieldCollisionTag = {};
   Ref<TShape> s = shape;

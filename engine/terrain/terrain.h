@@ -27,6 +27,7 @@
 #include "engine/physics/physics_binding.h"
 #include "engine/render/buffer.h"
 #include "engine/scene/body.h"
+#include "engine/terrain/quadtree.h"
 #include "engine/terrain/sector.h"
 #include "engine/terrain/terrain_layer.h"
 #include "engine/texture/pixmap.h"
@@ -79,6 +80,9 @@ class TTerrain : public TBody {
   Ref<TTexture> visibilitytexture;  // exists only while a tile is hidden
   std::vector<Ref<TTerrainLayer>> layer;
   int counthiddentiles = 0;
+  // The vegetation: 32 layers of instances in a quadtree twice the
+  // resolution wide with leaves of 128 units (made by Initialize).
+  Ref<TQuadTree> quadtree;
 
   // ---- Creation (terrain.cpp) ----
   // Builds everything for `resolution`: sectors, the height field, the maps

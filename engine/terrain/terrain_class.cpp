@@ -35,6 +35,7 @@ void DescribeFields(ClassBuilder<TTerrain>& b) {
   b.Field<&TTerrain::visibilitytexture>("visibilitytexture");
   b.Field<&TTerrain::layer>("layer");
   b.Field<&TTerrain::counthiddentiles>("counthiddentiles");
+  b.Field<&TTerrain::quadtree>("quadtree");
 }
 
 void DescribeMethods(ClassBuilder<TTerrain>& b) {

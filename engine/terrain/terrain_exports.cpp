@@ -2,6 +2,7 @@
 // terrain's corner; elevations and normals take world coordinates.
 #include "engine/core/export_frame.h"
 #include "engine/terrain/terrain_commands.h"
+#include "engine/terrain/vegetation_commands.h"
 
 using namespace engine;
 
@@ -66,4 +67,7 @@ ENGINE_EXPORT int SaveTerrainAlphamap(void* terrain, const char* path) {
 }
 ENGINE_EXPORT int TerrainDetail(int n) {
   return exports::Do([&] { engine::TerrainDetail(n); });
+}
+ENGINE_EXPORT int SetVegetationShadowMode(int mode) {
+  return exports::Do([&] { engine::SetVegetationShadowMode(mode); });
 }

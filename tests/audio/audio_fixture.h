@@ -58,4 +58,15 @@ double Rms(const engine::audio::SoundSample& s, int channel, int from, int to);
 
 void SleepMs(int ms);
 
+// Polls the condition every 10 ms for up to 5 s (the null output mixes in
+// real time on its own thread, later under load); true once it holds.
+template <class Condition>
+bool WaitFor(Condition condition) {
+  for (int waited = 0; waited < 5000; waited += 10) {
+    if (condition()) return true;
+    SleepMs(10);
+  }
+  return condition();
+}
+
 }  // namespace audio_test

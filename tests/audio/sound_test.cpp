@@ -132,9 +132,10 @@ TEST_F(Sounds, LoopingSourcesPlayOnAndOthersEnd) {
   auto sound = audio::LoadSound(ToneFile("blip.wav", 20));
   auto looping = sound->Play(1);
   auto once = sound->Play(0);
-  SleepMs(150);
+  // The mixer runs in real time on a thread of its own: wait for the short
+  // one to end rather than for a fixed time.
+  EXPECT_TRUE(WaitFor([&] { return once->GetState() == TSource::kStopped; }));
   EXPECT_EQ(looping->GetState(), TSource::kPlaying);
-  EXPECT_EQ(once->GetState(), TSource::kStopped);
 }
 
 TEST_F(Sounds, ForgottenSourcesFinishThenGo) {
@@ -164,7 +165,7 @@ TEST_F(Sounds, ForgottenSourcesFinishThenGo) {
   EXPECT_EQ(ActiveSources(sound), 1);
 
   // Once it has ended, the next source made collects it.
-  SleepMs(350);
+  EXPECT_TRUE(WaitFor([] { return TSource::PendingPlayingCount() == 0; }));
   void* next = CreateSource(sound, 0);
   EXPECT_EQ(TSource::PendingCount(), 0);
   EXPECT_EQ(ActiveSources(sound), 1);

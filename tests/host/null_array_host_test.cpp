@@ -179,6 +179,10 @@ const Row kRequired[] = {
     {"SetColor", "color", [](host::Engine& e) { e.SetColor(nullptr); }},
     // terrain
     {"TerrainNormal", "normal", [](host::Engine& e) { e.TerrainNormal(Terrain(e), 0, 0, nullptr); }},
+    // the framework's colours
+    {"SetBackgroundColor", "color", [](host::Engine& e) { e.SetBackgroundColor(nullptr); }},
+    {"SetDistanceFogColor", "color", [](host::Engine& e) { e.SetDistanceFogColor(nullptr); }},
+    {"SetWaterColor", "water", [](host::Engine& e) { e.SetWaterColor(nullptr, kVec); }},
 };
 
 class RequiredArray : public testing::TestWithParam<Row> {};
@@ -206,6 +210,12 @@ const Row kOptional[] = {
     {"LinePick", "result", [](host::Engine& e) { e.LinePick(nullptr, kVec, kVec, 0, 0, nullptr); }},
     {"CameraPick", "result", [](host::Engine& e) { e.CameraPick(nullptr, ViewingCamera(e), kVec, 0, 0, nullptr); }},
     {"SetCameraClipPlane", "plane", [](host::Engine& e) { e.SetCameraClipPlane(Camera(e), 0, nullptr); }},
+    // the framework keeps the underwater fog colour
+    {"SetWaterColor", "submersion",
+     [](host::Engine& e) {
+       if (!e.CreateFramework()) _exit(7);
+       e.SetWaterColor(kVec, nullptr);
+     }},
     // buffers: a custom buffer's missing host functions do nothing
     {"CreateCustomBuffer", "getSize",
      [](host::Engine& e) {

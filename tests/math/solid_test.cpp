@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "engine/core/error.h"
 #include "engine/core/solid.h"
@@ -216,10 +218,28 @@ TEST(Solid, BoxTestAgreesWithItsChainOfSteps) {
   frustum->Rotate(10, 35, -20);
   const Ref<TSolid> pyramid = SolidPyramid(3, 2, 5);
   pyramid->Rotate(30, 10, 0);
-  const Ref<TSolid> solids[] = {frustum, pyramid, SolidBox(1, 2, 3)};
+  // A twenty-sided prism: more faces than the box test keeps without
+  // allocating.
+  Ref<TSolid> prism = New<TSolid>();
+  constexpr int kSides = 20;
+  for (float y : {-1.0f, 1.0f})
+    for (int n = 0; n < kSides; ++n)
+      prism->AddVertex(1.5f * std::cos(n * 2 * 3.14159265f / kSides), y, 1.5f * std::sin(n * 2 * 3.14159265f / kSides));
+  std::vector<int> bottom, top;
+  for (int n = 0; n < kSides; ++n) {
+    bottom.push_back(n), top.push_back(kSides + n);
+    prism->AddFace({n, (n + 1) % kSides, kSides + (n + 1) % kSides, kSides + n});
+  }
+  prism->AddFace(bottom);
+  prism->AddFace(top);
+  prism->Update();
+  prism->Rotate(20, 0, 40);
+  const Ref<TSolid> solids[] = {frustum, pyramid, SolidBox(1, 2, 3), prism};
   int hits = 0, misses = 0;
   for (const Ref<TSolid>& s : solids) {
     const TAABB& a = s->aabb;
+    std::vector<TAABB> boxes;
+    std::vector<int> expected;
     for (int n = 0; n < 3000; ++n) {
       TAABB b;
       b.x0 = uniform(a.x0 - 2, a.x1), b.y0 = uniform(a.y0 - 2, a.y1), b.z0 = uniform(a.z0 - 2, a.z1);
@@ -233,7 +253,13 @@ TEST(Solid, BoxTestAgreesWithItsChainOfSteps) {
       const int expect = ChainIntersectsAABB(*s, b);
       ASSERT_EQ(s->IntersectsAABB(b), expect) << b.ToString();
       (expect ? hits : misses)++;
+      boxes.push_back(b);
+      expected.push_back(expect);
     }
+    // The same boxes in one call, with the solid's part prepared once.
+    std::vector<int> got(boxes.size(), -1);
+    s->IntersectsAABBs(boxes, got);
+    for (std::size_t n = 0; n < boxes.size(); ++n) ASSERT_EQ(got[n], expected[n]) << boxes[n].ToString();
   }
   EXPECT_GT(hits, 500);
   EXPECT_GT(misses, 500);

@@ -140,12 +140,15 @@ TEST(EncodeURLTest, EscapesWhatAQueryValueMayNotHold) {
 
 TEST_F(ServerListTest, PublishSendsTheServersLineAndAnEmptyAnswerAccepts) {
   Ref<TServer> server = StartServer();
+  const int before = static_cast<int>(platform::MilliSecs());
   EXPECT_EQ(PublishServer(*server, "My Server", "Race", service.Address()), 1);
+  const int after = static_cast<int>(platform::MilliSecs());
   ASSERT_EQ(service.Requests().size(), 1u);
   EXPECT_EQ(service.Requests()[0],
             Get("?action=addserver&gamename=Race&servername=" + std::to_string(server->port) + "|My%20Server"));
   EXPECT_EQ(server->url, service.Address());
-  EXPECT_EQ(server->lastrefreshtime, static_cast<int>(platform::MilliSecs()));
+  EXPECT_GE(server->lastrefreshtime, before);
+  EXPECT_LE(server->lastrefreshtime, after);
 }
 
 TEST_F(ServerListTest, AnAnswerWithTextOrAnErrorStatusFails) {

@@ -52,7 +52,8 @@ TEST_F(CameraTest, TheClassIsRegisteredWithItsFieldsAndMethods) {
   for (const char* field : {"aspect", "zoom", "theta", "projMode", "nearRange", "farRange", "clscolor", "clsmode",
                             "viewport", "frustumpoints", "frustum", "modelviewprojectionmatrix", "flippedaxes"})
     EXPECT_NE(info->FindField(field), nullptr) << field;
-  for (const char* method : {"FromWorld", "ToWorld", "SetZoom", "UpdateFrustum", "SetClipPlane", "CullsAABB", "Free"})
+  for (const char* method : {"FromWorld", "ToWorld", "SetZoom", "UpdateFrustum", "SetClipPlane", "CullsAABB", "Free",
+                             "Render", "DrawMid", "DrawBones", "PerformQueries"})
     EXPECT_NE(info->FindMethod(method), nullptr) << method;
 
   Ref<TCamera> c = engine::CreateCamera(nullptr);

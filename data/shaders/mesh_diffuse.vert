@@ -1,0 +1,2 @@
+// Materials with a diffuse texture: the mesh vertex stage.
+include "mesh.vert"

@@ -1,0 +1,2 @@
+// The post filter with nothing added.
+include "postfilter_main.glsl"

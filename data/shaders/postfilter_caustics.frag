@@ -1,0 +1,3 @@
+// The post filter with caustics.
+#define TB_CAUSTICS
+include "postfilter_main.glsl"

@@ -1,0 +1,5 @@
+// The post filter with distance fog, bloom and caustics.
+#define TB_DISTANCEFOG
+#define TB_BLOOM
+#define TB_CAUSTICS
+include "postfilter_main.glsl"

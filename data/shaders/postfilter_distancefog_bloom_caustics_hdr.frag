@@ -1,0 +1,6 @@
+// The post filter with distance fog, bloom, caustics and HDR.
+#define TB_DISTANCEFOG
+#define TB_BLOOM
+#define TB_CAUSTICS
+#define TB_HDR
+include "postfilter_main.glsl"

@@ -1,0 +1,5 @@
+// The post filter with distance fog, bloom and HDR.
+#define TB_DISTANCEFOG
+#define TB_BLOOM
+#define TB_HDR
+include "postfilter_main.glsl"

@@ -1,0 +1,6 @@
+// The post filter with distance fog, bloom, ambient occlusion and caustics.
+#define TB_DISTANCEFOG
+#define TB_BLOOM
+#define TB_SSAO
+#define TB_CAUSTICS
+include "postfilter_main.glsl"

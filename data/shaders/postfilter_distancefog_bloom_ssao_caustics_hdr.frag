@@ -1,0 +1,7 @@
+// The post filter with distance fog, bloom, ambient occlusion, caustics and HDR.
+#define TB_DISTANCEFOG
+#define TB_BLOOM
+#define TB_SSAO
+#define TB_CAUSTICS
+#define TB_HDR
+include "postfilter_main.glsl"

@@ -1,0 +1,6 @@
+// The post filter with distance fog, ambient occlusion, caustics and HDR.
+#define TB_DISTANCEFOG
+#define TB_SSAO
+#define TB_CAUSTICS
+#define TB_HDR
+include "postfilter_main.glsl"

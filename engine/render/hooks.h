@@ -1,0 +1,53 @@
+// The renderer's hooks (see scene/hooks.h for the convention): what a camera's
+// draw needs of kinds that live above the render layer (terrain and its
+// vegetation) or that come with later render parts (emitters, coronas). The
+// owner fills an entry in at its module start-up; while an entry is empty
+// the camera draws nothing of that kind.
+#pragma once
+
+#include "engine/core/object.h"
+
+namespace engine {
+class TCamera;
+class TEntity;
+}  // namespace engine
+
+namespace engine::render {
+
+// Terrain and vegetation (filled by engine/terrain).
+struct TerrainDrawHooks {
+  // The terrain's sectors the camera sees, collected into one object that
+  // drawTerrainBatch draws later in the same camera draw; null when there
+  // is nothing to draw. Called by the camera's visibility pass while the
+  // render mask has 0x10 (for a light camera only for terrains that cast
+  // shadows).
+  Ref<Object> (*determineVisibleSectors)(TEntity& terrain, TCamera& camera) = nullptr;
+  // Draws what determineVisibleSectors collected (a shadow pass when the
+  // camera is a light) and clears it.
+  void (*drawTerrainBatch)(Object& batch, TCamera& camera) = nullptr;
+  // The vegetation of one terrain of the camera's world, for the camera:
+  // collect the visible instances, draw the level batches (shadow flag
+  // camera.islight) and clear them, then the billboards. Called with no
+  // shader current, while the render mask has 0x8000; it leaves no shader
+  // current. Terrains without vegetation return at once.
+  void (*drawVegetation)(TEntity& terrain, TCamera& camera) = nullptr;
+};
+
+// Particle emitters and coronas.
+struct EffectDrawHooks {
+  // Draws an emitter of the camera's EmitterDrawQueue or of its depth-sorted
+  // records (flag 1 from the queue, 0 from a depth-sorted record).
+  void (*drawEmitter)(TEntity& emitter, TCamera& camera, int flag) = nullptr;
+  // Renders a corona of the camera's CoronaDrawQueue.
+  void (*renderCorona)(TEntity& corona, TCamera& camera) = nullptr;
+};
+
+struct RenderHooks {
+  TerrainDrawHooks terrain;
+  EffectDrawHooks effects;
+};
+
+// The one table (never destroyed).
+RenderHooks& Hooks();
+
+}  // namespace engine::render
