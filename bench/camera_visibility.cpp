@@ -8,10 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/scattered_scene.h"
 #include "engine/platform/graphics.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_startup.h"
@@ -23,13 +23,8 @@ namespace {
 
 using namespace engine;
 
-constexpr int kEntities = 100000;
-
-// A drawable stand-in: a pivot that counts as renderable, with a box.
-class Thing : public TPivot {
- public:
-  Thing() { IncrementRenderableEntities(1); }
-};
+using bench_scene::kEntities;
+using bench_scene::Thing;
 
 struct Scene {
   Ref<TWorld> world;
@@ -47,20 +42,7 @@ struct Scene {
     world->SetCullRange(5000, 5000, 5000);
     world->renderelements = TWorld::kRenderEverything;
     render::OcclusionCulling(0);
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<float> coordinate(-1020, 1020), side(0.5f, 4);
-    things.reserve(kEntities);
-    for (int i = 0; i < kEntities; ++i) {
-      Ref<Thing> t = New<Thing>();
-      const float h = side(random) / 2;
-      t->localaabb.x0 = t->localaabb.y0 = t->localaabb.z0 = -h;
-      t->localaabb.x1 = t->localaabb.y1 = t->localaabb.z1 = h;
-      t->localaabb.Update();
-      t->haslocalaabb = 1;
-      t->SetPosition(TVec3{coordinate(random), coordinate(random), coordinate(random)}, 1);
-      things.push_back(t);
-    }
-    world->UpdateOctree();
+    things = bench_scene::Scatter(*world);
     camera = CreateCamera(nullptr);
     camera->SetViewRange(0.1f, 500);
     camera->SetPositionf(0, 0, -200, 1);

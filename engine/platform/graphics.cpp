@@ -230,6 +230,14 @@ void CloseGraphics() {
   s.width = s.height = 0;
 }
 
+void SetPixelProjection(int width, int height) {
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+}
+
 bool GraphicsOpen() noexcept { return S().window != nullptr; }
 int GraphicsWidth() noexcept { return S().width; }
 int GraphicsHeight() noexcept { return S().height; }

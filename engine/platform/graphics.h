@@ -39,6 +39,10 @@ bool OpenGraphics(int width, int height, int depth, int hz, int flags);
 // the next OpenGraphics. EndRender closes both.
 void CloseGraphics();
 bool GraphicsOpen() noexcept;
+// The 2D pixel projection of a target of that size: the whole target as the
+// viewport, the origin at its top left, one unit per pixel. Leaves the
+// model-view matrix current and as it was.
+void SetPixelProjection(int width, int height);
 int GraphicsWidth() noexcept;
 int GraphicsHeight() noexcept;
 

@@ -35,13 +35,9 @@ TBuffer*& BackBufferObject() {
 }
 
 
-// The 2D pixel projection of a target: the origin at the top left.
-void SetPixelProjection(int width, int height) {
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
+// The 2D pixel projection of a target with an identity model-view.
+void SetPixelView(int width, int height) {
+  platform::SetPixelProjection(width, height);
   glLoadIdentity();
 }
 
@@ -212,7 +208,7 @@ void TBuffer::Restore() {
     GLboolean doubled = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &doubled);
     glReadBuffer(doubled ? GL_BACK : GL_FRONT);
-    SetPixelProjection(platform::GraphicsWidth(), platform::GraphicsHeight());
+    SetPixelView(platform::GraphicsWidth(), platform::GraphicsHeight());
   } else {
     SetColorAttachments();
   }
@@ -282,7 +278,7 @@ int TBuffer::CheckStatus(int raise) {
 void TBuffer::MakeCurrent() {
   Current() = Ref<TBuffer>(this);
   Restore();
-  if (render::FramebuffersReady()) SetPixelProjection(Width(), Height());
+  if (render::FramebuffersReady()) SetPixelView(Width(), Height());
 }
 
 Ref<TBuffer> TBuffer::Create(int width, int height, int flags) {

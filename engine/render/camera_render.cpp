@@ -11,6 +11,7 @@
 #include "engine/material/shader_environment.h"
 #include "engine/model/model.h"
 #include "engine/platform/clock.h"
+#include "engine/platform/graphics.h"
 #include "engine/platform/query.h"
 #include "engine/render/batch.h"
 #include "engine/render/buffer.h"
@@ -326,11 +327,7 @@ void TCamera::DrawEnd() {
   glPopMatrix();
   int width = 0, height = 0;
   CurrentBufferSize(width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glViewport(0, 0, width, height);
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
+  platform::SetPixelProjection(width, height);
   if (render::Wireframe()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glFrontFace(GL_CW);
   DisableClipPlanes();

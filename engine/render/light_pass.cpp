@@ -1,3 +1,4 @@
+#include "engine/platform/graphics.h"
 #include "engine/render/light_pass.h"
 
 #include <GL/glew.h>
@@ -129,12 +130,8 @@ void RenderLights(TWorld& world, TBuffer& gbuffer) {
   // The 2D state of the current buffer.
   int width = 0, height = 0;
   CurrentBufferSize(width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
   glFrontFace(GL_CW);
-  glViewport(0, 0, width, height);
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
+  platform::SetPixelProjection(width, height);
   SetShader(nullptr);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -25,11 +25,7 @@ void Leave2DState() {
   CurrentBufferSize(width, height);
   glDepthMask(GL_FALSE);
   glDisable(GL_DEPTH_TEST);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
+  platform::SetPixelProjection(width, height);
   glLoadIdentity();
 }
 
