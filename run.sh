@@ -16,5 +16,9 @@ for entry in data/*; do
   rm -rf "${run_dir:?}/$name"
   cp -R "$entry" "$run_dir/$name"
 done
+# The files the build makes (water and caustics frames, the wobble and noise
+# textures, the underwater sound) go beside them.
+rm -rf "${run_dir:?}/generated"
+cp -R "$build_dir/data" "$run_dir/generated"
 cd "$run_dir"
 exec ../bin/demohost "$@"

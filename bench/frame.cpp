@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -41,7 +40,7 @@ struct Scene {
       std::fprintf(stderr, "No display of 1024 x 768\n");
       std::exit(1);
     }
-    paths::RegisterAbstractPath((std::filesystem::path(__FILE__).parent_path().parent_path() / "data").string());
+    paths::RegisterAbstractPath(ENGINE_DATA_DIR);
     fw = TFramework::Create();
     if (!fw) {
       std::fprintf(stderr, "The physics or audio library is missing\n");

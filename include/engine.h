@@ -46,7 +46,10 @@
  *   BUFFER          render-target buffers                  ENGINE_BUFFER_*, EngineBufferGetSize,
  *                                                          EngineBufferRestore
  *   CAMERA          cameras                                ENGINE_CAMERA_*
+ *   LIGHT           lights and shadows                     ENGINE_LIGHT_*
  *   DRAW            2D drawing and bitmap fonts            ENGINE_BLEND_*
+ *   EMITTER         particle emitters                      ENGINE_EMITTER_*
+ *   CORONA          coronas (glow sprites)
  *   TERRAIN         height-field terrain
  *   SCENE           scene files
  *   FRAMEWORK       the framework: layers, renderer settings
@@ -873,7 +876,9 @@ typedef void (*EngineBufferRestore)(void);
   X(int, ClearBuffer, (int flags))                                                                 \
   /* "png", "jpg" (quality 1 to 100), "tga" or "bmp"; 1 saved */                                   \
   X(int, SaveBuffer, (void* buffer, const char* path, int quality))                                \
-  X(int, MaxColorBuffers, (void))                /* the card's colour attachments */
+  X(int, MaxColorBuffers, (void))                /* the card's colour attachments */               \
+  /* the current world's light pass from a geometry buffer into the current buffer */              \
+  X(int, RenderLights, (void* buffer))
 
 /* CameraProjMode modes. */
 #define ENGINE_CAMERA_PERSPECTIVE  1 /* zoom 1: a 90 degree horizontal field */
@@ -905,6 +910,41 @@ typedef void (*EngineBufferRestore)(void);
   /* 1 when out of its view range or the frustum, or occluded */                                   \
   X(int, EntityCulled, (void* entity, void* camera))
 
+/* LightFalloff modes and the shadow-caster bits of EntityShadowMode on a
+   light. */
+#define ENGINE_LIGHT_FALLOFF_LINEAR         0
+#define ENGINE_LIGHT_FALLOFF_INVERSE_SQUARE 1
+#define ENGINE_LIGHT_SHADOW_DYNAMIC         1 /* draws meshes of shadow mode 1 */
+#define ENGINE_LIGHT_SHADOW_STATIC          2 /* draws meshes of shadow mode 2 */
+#define ENGINE_LIGHT_SHADOW_STATIC_CACHE    4 /* keeps the static casters' depth (point, spot) */
+#define ENGINE_LIGHT_SHADOW_TRANSPARENT     8 /* depth-sorted surfaces tint the shadow */
+
+/* Lights: entities of the current world, freed with FreeEntity; EntityColor
+   sets the light's colour (alpha 0: no specular). A point light shines in
+   every direction up to its range, a spot light in the cone along its +z
+   axis, a directional light along its +z axis everywhere. Shadow maps are
+   made at the first shadow render; a light whose maps cannot be made casts
+   no shadow. */
+#define ENGINE_EXPORTS_LIGHT(X)                                                                    \
+  X(void*, CreatePointLight, (float range, void* parent))   /* parent 0 for none */                \
+  X(void*, CreateSpotLight, (float range, void* parent))    /* parent 0 for none */                \
+  X(void*, CreateDirectionalLight, (void* parent))          /* parent 0 for none */                \
+  X(int, LightRange, (void* light, float range))            /* 10 at first */                      \
+  X(float, GetLightRange, (void* light))                                                           \
+  /* half-angles in degrees; 35 and 45 at first */                                                 \
+  X(int, LightConeAngles, (void* light, float inner, float outer))                                 \
+  /* map edge in pixels; 1, or 0 when too big (the light then casts no shadow) */                  \
+  X(int, SetShadowmapSize, (void* light, int size))                                                \
+  /* stage 0 to 3 (others ignored): eye offset and far-range multiplier */                         \
+  X(int, SetShadowOffset, (void* light, float offset, float multiplier, int stage))                \
+  X(int, SetShadowSoftness, (void* light, float softness)) /* blur in texels; 2 at first */        \
+  /* a directional light's stage 0 to 3 far distance; 6, 20, 100, 120 at first */                  \
+  X(int, SetShadowDistance, (void* light, float distance, int stage))                              \
+  X(int, LightFalloff, (void* light, int mode))   /* ENGINE_LIGHT_FALLOFF_* */                     \
+  X(int, SetShadowQuality, (int quality))        /* 0 (no shadows) to 3; others give 0 */          \
+  X(int, GetShadowQuality, (void))                                                                 \
+  X(int, AmbientLight, (const float* color))     /* r, g, b of the current world */
+
 /* SetBlend modes. */
 #define ENGINE_BLEND_NONE       0 /* the blend state is left alone */
 #define ENGINE_BLEND_ALPHA      1 /* source alpha, one minus source alpha */
@@ -930,6 +970,41 @@ typedef void (*EngineBufferRestore)(void);
   X(int, DrawText, (const char* text, int x, int y)) /* top left at x, y */                        \
   X(int, TextWidth, (const char* text))          /* in pixels */                                   \
   X(int, FontHeight, (void))                     /* in pixels */
+
+/* CreateEmitter cycle modes. */
+#define ENGINE_EMITTER_CONTINUOUS 0 /* particles respawn until the emitter is freed */
+#define ENGINE_EMITTER_FIRE_ONCE  1 /* all at once; the emitter frees itself after one lifetime */
+
+/* Particle emitters: entities freed with FreeEntity (a fire-once emitter
+ * frees itself). The particles live in world space and are simulated at 60
+ * steps a second by UpdateWorld; vectors are 3 floats, velocities in units
+ * per second and, with the emitter's default, in the emitter's own space.
+ * EntityColor sets the particle colour of later spawns, its alpha their
+ * starting opacity. On a copy (CopyEntity) pausing acts on the original. */
+#define ENGINE_EXPORTS_EMITTER(X)                                                                  \
+  /* intensity: the particle count (below 1 none); lifetime in ms; velocity 0: (0, 1, 0);         \
+     cyclemode ENGINE_EMITTER_*; parent 0 for none */                                              \
+  X(void*, CreateEmitter, (int intensity, int lifetime, const float* velocity, int cyclemode,      \
+                           void* parent))                                                          \
+  X(int, PauseEmitter, (void* emitter))          /* living particles finish, none respawn */       \
+  X(int, ResumeEmitter, (void* emitter))         /* respawn at their next cycle */                 \
+  X(int, EmitterPaused, (void* emitter))         /* 1 while paused */                              \
+  /* spread: random part per axis, plus or minus; 0 keeps the spread */                            \
+  X(int, SetEmitterVelocity, (void* emitter, const float* velocity, const float* spread))          \
+  X(int, SetEmitterAcceleration, (void* emitter, const float* acceleration)) /* world space */     \
+  X(int, SetEmitterRadius, (void* emitter, float radius1, float radius2)) /* at birth, at death */  \
+  X(int, SetEmitterArea, (void* emitter, const float* area)) /* spawn box size */                  \
+  X(int, SetEmitterRotationSpeed, (void* emitter, float speed)) /* turns per lifetime */           \
+  X(int, SetEmitterWaver, (void* emitter, float waver)) /* random velocity change, units/s */
+
+/* Coronas: glow sprites that face the camera, freed with FreeEntity. Each
+ * fades in while its centre is visible (an occlusion query) and out while
+ * hidden, separately per camera, and fades out between 75 and 100 units from
+ * the camera (EntityViewRange does not change this band). */
+#define ENGINE_EXPORTS_CORONA(X)                                                                   \
+  X(void*, CreateCorona, (void* parent))         /* parent 0 for none */                           \
+  /* half-size at the camera and at 100 units; radius2 -1 takes radius1 */                         \
+  X(int, SetCoronaRadius, (void* corona, float radius1, float radius2))
 
 /* Terrain: a height field of resolution x resolution tiles centred on the
  * origin. Sample indices x, y count tiles from the corner at (-size/2,
@@ -1058,7 +1133,10 @@ typedef void (*EngineBufferRestore)(void);
   ENGINE_EXPORTS_CONTROLLER(X)                                                                     \
   ENGINE_EXPORTS_BUFFER(X)                                                                         \
   ENGINE_EXPORTS_CAMERA(X)                                                                         \
+  ENGINE_EXPORTS_LIGHT(X)                                                                          \
   ENGINE_EXPORTS_DRAW(X)                                                                           \
+  ENGINE_EXPORTS_EMITTER(X)                                                                        \
+  ENGINE_EXPORTS_CORONA(X)                                                                         \
   ENGINE_EXPORTS_TERRAIN(X)                                                                        \
   ENGINE_EXPORTS_SCENE(X)                                                                          \
   ENGINE_EXPORTS_FRAMEWORK(X)

@@ -1,7 +1,8 @@
 // The composing post filter, shared by its 32 variants (postfilter*.frag):
 // the lit image on unit 0, with what each variant's define adds, in this
 // order: bloom (TB_BLOOM, unit 3), ambient occlusion (TB_SSAO, unit 11),
-// caustics (TB_CAUSTICS, units 5 and 7), HDR exposure from the adapted image
+// caustics (TB_CAUSTICS, units 5 and 7, the surface normals on unit 2), HDR
+// exposure from the adapted image
 // of the previous frame (TB_HDR, unit 4), distance fog over the scene depth
 // (TB_DISTANCEFOG, unit 1), then the grading (TB_SATURATION, TB_BRIGHTNESS,
 // TB_CONTRAST). The image is drawn flipped over the whole target, so every
@@ -18,6 +19,7 @@ uniform sampler2D texture3;
 uniform sampler2D texture4;
 #endif
 #ifdef TB_CAUSTICS
+uniform sampler2D texture2;  // eye-space normals, packed as n * 0.5 + 0.5
 uniform sampler2D texture5;  // the previous caustics frame
 uniform sampler2D texture7;  // the current one
 uniform vec4 causticsmappingaxes[4];
@@ -73,15 +75,20 @@ void main() {
 
 #ifdef TB_CAUSTICS
   if (depth < 1.0) {
-    // The camera-space point of the pixel, mapped onto the caustics frames
-    // by the first two planes; the third gives the depth below the water.
+    // The point of the pixel in the camera's space (x right, y up, z
+    // forward), mapped onto the caustics frames by the first two planes;
+    // the third gives a quarter of its depth below the water, the fourth
+    // the way the sunlight travels. Surfaces turned from the sun get none.
     float z = EyeDepth(depth);
     vec2 ndc = uv * 2.0 - 1.0;
-    vec4 p = vec4(ndc.x * z / camerazoom, ndc.y * z / (camerazoom * bufferaspect), -z, 1.0);
+    vec4 p = vec4(ndc.x * z / camerazoom, ndc.y * z / (camerazoom * bufferaspect), z, 1.0);
     vec2 st = vec2(dot(p, causticsmappingaxes[0]), dot(p, causticsmappingaxes[1]));
     float below = clamp(dot(p, causticsmappingaxes[2]), 0.0, 1.0);
+    vec3 n = texture2D(texture2, uv).xyz * 2.0 - 1.0;
+    float facing = clamp(-dot(vec3(n.x, n.y, -n.z), causticsmappingaxes[3].xyz), 0.0, 1.0);
     vec3 caustics = mix(texture2D(texture5, st).rgb, texture2D(texture7, st).rgb, causticsframeinterpolation);
-    color.rgb += caustics * causticscolor.rgb * below;
+    // Light, so it brightens what the surface shows.
+    color.rgb += color.rgb * caustics * causticscolor.rgb * below * facing * 0.75;
   }
 #endif
 

@@ -204,6 +204,9 @@ int TBatch::Draw(TSurface& surface, int shadow) {
         const int rows = BoneRows(surface.bonecount);
         if (!bones && (bones = BoneTexture(rows))) bones->Bind(kBoneUnit);
         if (bones) {
+          // Bind leaves unit 0 active: select the bone unit again, or the
+          // bones would replace the material's texture on unit 0.
+          glActiveTexture(GL_TEXTURE0 + kBoneUnit);
           glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bones->Index()));
           PixelStoreScope store;
           store.Unpack(4, 4);

@@ -15,6 +15,8 @@
 #include "engine/material/shader_environment.h"
 #include "engine/platform/glcaps.h"
 #include "engine/render/buffer.h"
+#include "engine/render/corona.h"
+#include "engine/render/light.h"
 #include "engine/scene/group.h"
 #include "engine/scene/world.h"
 
@@ -40,6 +42,7 @@ TCamera::TCamera() : frustum(SolidBox(1, 1, 1)) {
 
 TCamera::~TCamera() {
   if (Current() == this) Current() = nullptr;
+  render::ForgetCoronaCamera(*this);
 }
 
 Ref<TCamera> CreateCamera(TEntity* parent) {
@@ -68,6 +71,7 @@ void TCamera::Free() {
   PointLightDrawQueue.clear();
   SpotLightDrawQueue.clear();
   abnormalqueries.clear();
+  render::ForgetCoronaCamera(*this);
   TEntity::Free();
 }
 

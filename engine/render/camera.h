@@ -63,13 +63,14 @@
 #include "engine/core/vec3.h"
 #include "engine/core/vec4.h"
 #include "engine/render/draw_queues.h"
-#include "engine/render/light.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/scene_viewer.h"
 
 namespace engine {
+
+class TLight;
 
 // One frustum edge: its end points and the two planes that meet at it.
 struct TEdge {

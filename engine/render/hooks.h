@@ -31,6 +31,13 @@ struct TerrainDrawHooks {
   // shader current, while the render mask has 0x8000; it leaves no shader
   // current. Terrains without vegetation return at once.
   void (*drawVegetation)(TEntity& terrain, TCamera& camera) = nullptr;
+  // The terrain's height at world x and z (particles that cling to the
+  // ground); while empty they keep their height.
+  float (*elevation)(TEntity& terrain, float x, float z) = nullptr;
+  // The engine-wide terrain detail offset (TerrainDetail): the water's
+  // reflection draws terrain at detail 1 and puts the offset back after.
+  int (*detail)() = nullptr;
+  void (*setDetail)(int offset) = nullptr;
 };
 
 // Particle emitters and coronas.

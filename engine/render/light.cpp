@@ -1,32 +1,25 @@
+// TLight: creation, freeing, the settings that every kind shares, the
+// affected meshes and the intensity callback. The shadow views every kind
+// builds on are in light_shadow.cpp, the shared volume surfaces in
+// light_volumes.cpp and the class descriptor in light_class.cpp.
 #include "engine/render/light.h"
 
+#include <GL/glew.h>
+
 #include "engine/mesh/mesh.h"
+#include "engine/render/buffer.h"
 #include "engine/scene/group_commands.h"
 #include "engine/scene/world.h"
+#include "engine/texture/texture.h"
 
 namespace engine {
 
-const ClassInfo& TLight::StaticClass() {
-  return DescribeClass<TLight, TEntity>("TLight", [](auto& c) {
-    c.template Field<&TLight::range>("range");
-    c.template Field<&TLight::shadowmap>("shadowmap");
-    c.template Field<&TLight::drawShadowNeeded>("drawShadowNeeded");
-    c.template Field<&TLight::intensity>("intensity");
-    c.Method("Refresh", [](void* s, MethodCall& call) {
-      Object* o = call.ObjectArg(0);
-      auto* mesh = o ? &call.ObjectArgOf<TMesh>(0) : nullptr;
-      call.ReturnNumber(ClassBuilder<TLight>::Self(s)->Refresh(mesh));
-    });
-    c.Method("AffectsMesh", [](void* s, MethodCall& call) {
-      call.ReturnNumber(ClassBuilder<TLight>::Self(s)->AffectsMesh(call.ObjectArgOf<TMesh>(0)));
-    });
-    c.Method("UpdateAffectedMeshes", [](void* s, MethodCall&) { ClassBuilder<TLight>::Self(s)->UpdateAffectedMeshes(); });
-    c.Method("ClearAffectedMeshes", [](void* s, MethodCall&) { ClassBuilder<TLight>::Self(s)->ClearAffectedMeshes(); });
-  });
-}
-
 TLight::TLight() {
-  castshadows = 3;
+  islight = 1;
+  castshadows = kDynamicCasters | kStaticCasters;
+  // Each kind sets its projection while it renders.
+  projMode = 0;
+  clsmode = kClearDepth;
   useSceneGraph = 1;
   sceneGraphID = 1;
   lightlink = world->lights->AddFirst(this);
@@ -37,9 +30,78 @@ TLight::TLight() {
 
 TLight::~TLight() = default;
 
+// ---- settings ------------------------------------------------------------------
+
+int TLight::SetShadowmapSize(int size) {
+  if (size == shadowMapResolution) return 1;
+  Ref<TEntity> hold(this);
+  shadowMapResolution = size;
+  DropShadowMaps();
+  if (!CreateShadowmap()) {
+    // The light casts no shadow until a size that fits is set.
+    DropShadowMaps();
+    shadowMapResolution = 0;
+    return 0;
+  }
+  // New maps hold nothing yet.
+  Refresh(nullptr);
+  return 1;
+}
+
+void TLight::SetRange(float r) {
+  range = r;
+  farRange = r;
+  updatevolumesneeded = 1;
+  UpdateAABB();
+  ForceUpdate();
+}
+
+void TLight::ForceUpdate() {
+  haslastrendermatrix = 0;
+  Refresh(nullptr);
+}
+
+void TLight::SetConeAngles(float inner, float outer) {
+  if (inner == innerconeangle && outer == outerconeangle) return;
+  innerconeangle = inner;
+  outerconeangle = outer;
+  updatevolumesneeded = 1;
+  UpdateAABB();
+  ForceUpdate();
+}
+
+float TLight::GetShadowOffset(int multiplier, int stage) {
+  if (stage < 0 || stage >= kStages) return 0;
+  return multiplier ? muloffset[static_cast<std::size_t>(stage)] : offset[static_cast<std::size_t>(stage)];
+}
+
+void TLight::SetShadowOffset(float value, float multiplier, int stage) {
+  // The arrays hold four stages: other indices are not stored.
+  if (stage < 0 || stage >= kStages) return;
+  offset[static_cast<std::size_t>(stage)] = value;
+  muloffset[static_cast<std::size_t>(stage)] = multiplier;
+  Refresh(nullptr);
+}
+
+void TLight::DropShadowMaps() {
+  shadowmap.reset();
+  shadowbuffer.reset();
+  staticshadowbuffer.reset();
+  for (Ref<TBuffer>& b : shadowbuffer2) b.reset();
+}
+
+float TLight::CallIntensity() {
+  if (!intensityCallback) return 1.0f;
+  Ref<TEntity> hold(this);
+  CollectorHold noReclaim;
+  return reinterpret_cast<float (*)(void*)>(intensityCallback)(static_cast<Object*>(this));
+}
+
+// ---- refresh flags and affected meshes -------------------------------------------
+
 int TLight::Refresh(const TMesh* mesh) {
   if (!mesh)
-    drawShadowNeeded = 2;
+    drawShadowNeeded = kStaticCasters;
   else if (mesh->castshadows == 1 || mesh->castshadows == 2)
     drawShadowNeeded = mesh->castshadows;
   return 0;
@@ -85,7 +147,8 @@ void TLight::UpdateAffectedMeshes() {
   Ref<TWorld> w = world;
   TWorld::SetCurrent(w.get());
   try {
-    scene::ForEachEntityInAABBDo(aabb, &OfferMeshVisitor, this, kClassMesh);
+    // Models hand their meshes on as children.
+    scene::ForEachEntityInAABBDo(aabb, &OfferMeshVisitor, this, kClassMesh | kClassModel);
   } catch (...) {
     TWorld::SetCurrent(previous);
     throw;
@@ -93,40 +156,99 @@ void TLight::UpdateAffectedMeshes() {
   TWorld::SetCurrent(previous);
 }
 
+// ---- entity ------------------------------------------------------------------------
+
 void TLight::Free() {
   if (!valid) return;
   Ref<TEntity> hold(this);
   lightlink.Remove();
-  shadowmap.reset();
+  DropShadowMaps();
   intensityCallback = nullptr;
   ClearAffectedMeshes();
-  TEntity::Free();
+  TCamera::Free();
 }
 
 LinkRef TLight::AddToGroup(TGroup&) { return LinkRef(); }
 
 void TLight::SetCallback(HostCallback fn, int id) {
-  TEntity::SetCallback(fn, id);
+  TCamera::SetCallback(fn, id);
   if (id == kIntensityCallback) {
     intensityCallback = fn;
     intensity = 1.0f;
   }
 }
 
-void TLight::MoveWorldLists(TWorld&, TWorld& to) {
+void TLight::ShowUpdate() {
+  Ref<TEntity> hold(this);
+  TCamera::ShowUpdate();
+  updatevolumesneeded = 1;
+  Refresh(nullptr);
+  haslastrendermatrix = 0;
+}
+
+void TLight::DoUpdateMatrixStuff() {
+  Ref<TEntity> hold(this);
+  TCamera::DoUpdateMatrixStuff();
+  updatevolumesneeded = 1;
+  Refresh(nullptr);
+  completeUpdateNeeded = 1;
+}
+
+void TLight::SetShadowMode(int mode, int recursive) {
+  Ref<TEntity> hold(this);
+  const bool changed = mode != castshadows;
+  if (changed) DropShadowMaps();
+  TCamera::SetShadowMode(mode, recursive);
+  // After the mode is stored: the refresh sets the bits of the new mode
+  // (a light switched on from 0 would otherwise have none and never draw).
+  if (changed && mode != 0) Refresh(nullptr);
+}
+
+void TLight::UpdateAABB() {
+  if (frustumOnly_) return;
+  TEntity::UpdateAABB();
+}
+
+void TLight::UpdateFrustum() {
+  frustumOnly_ = 1;
+  try {
+    TCamera::UpdateFrustum();
+  } catch (...) {
+    frustumOnly_ = 0;
+    throw;
+  }
+  frustumOnly_ = 0;
+}
+
+void TLight::DrawEnd() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void TLight::MoveWorldLists(TWorld& from, TWorld& to) {
+  TCamera::MoveWorldLists(from, to);
   if (lightlink.Linked()) {
     lightlink.Remove();
     lightlink = to.lights->AddFirst(this);
   }
 }
 
+// ---- engine-wide shadow quality ------------------------------------------------------
+
 namespace render {
 namespace {
 int gShadowQuality = 2;
+int gLatchedQuality = 2;
 }  // namespace
 
 int ShadowQuality() { return gShadowQuality; }
 void SetShadowQuality(int quality) { gShadowQuality = quality >= 0 && quality <= 3 ? quality : 0; }
+int LatchedShadowQuality() { return gLatchedQuality; }
+void LatchShadowQuality() { gLatchedQuality = gShadowQuality; }
+
 }  // namespace render
 
 }  // namespace engine

@@ -8,9 +8,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw2d.h"
 #include "engine/render/draw_queues.h"
+#include "engine/render/emitter.h"
 #include "engine/render/framework.h"
 #include "engine/render/framework_commands.h"
 #include "engine/render/light.h"
+#include "engine/render/light_commands.h"
 #include "engine/render/render_startup.h"
 #include "engine/render/renderer.h"
 #include "engine/render/zsort_object.h"
@@ -42,7 +44,11 @@ void InstallHooks() {
   };
   // The world's render: the meshes that moved, then each camera's frame.
   scene::WorldHooks& world = scene::Hooks().world;
-  world.refreshMovedMeshes = &RefreshMovedMeshes;
+  // The frame's light pass uses the shadow quality of its render's start.
+  world.refreshMovedMeshes = [](TWorld& w) {
+    LatchShadowQuality();
+    RefreshMovedMeshes(w);
+  };
   world.renderCamera = [](TEntity& e) {
     if (auto* camera = dynamic_cast<TCamera*>(&e)) camera->Render();
   };
@@ -55,6 +61,9 @@ void InitModule() {
   class_registry::Register(TBatch::StaticClass());
   class_registry::Register(TZSortObject::StaticClass());
   class_registry::Register(TLight::StaticClass());
+  class_registry::Register(TPointLight::StaticClass());
+  class_registry::Register(TSpotLight::StaticClass());
+  class_registry::Register(TDirectionalLight::StaticClass());
   class_registry::Register(TCamera::StaticClass());
   class_registry::Register(TLayer::StaticClass());
   class_registry::Register(TRenderer::StaticClass());
@@ -65,6 +74,8 @@ void InitModule() {
   InitBuffers();
   InitStartup();
   InitDraw2D();
+  lights::InitLights();
+  InitEmitters();
 }
 
 }  // namespace engine::render

@@ -1,6 +1,7 @@
-// TRenderer: construction, the render targets, the settings, the post-filter
-// cache and the effect passes. The frame itself is in renderer_draw.cpp, the
-// class descriptor in renderer_class.cpp.
+// TRenderer: construction, the render targets, the settings and the
+// post-filter cache. The frame itself is in renderer_draw.cpp, the effect
+// passes in renderer_effects.cpp, the water in renderer_water.cpp, the class
+// descriptor in renderer_class.cpp.
 #include "engine/render/renderer.h"
 
 #include <GL/glew.h>
@@ -37,6 +38,13 @@ void TRenderer::Free() {
     if (skybox->valid) skybox->Free();
     skybox.reset();
   }
+  // A paused voice left behind would be kept for ever, a playing one heard
+  // after its framework is gone.
+  if (source_underwater) {
+    source_underwater->Stop();
+    source_underwater.reset();
+  }
+  sound_underwater.reset();
 }
 
 void TRenderer::FreeBuffers() {
@@ -150,8 +158,8 @@ void TRenderer::MakeBlurBuffers(int width, int height) {
   }
 }
 
-TShader& TRenderer::Program(Ref<TShader>& slot, const char* fragment) {
-  if (!slot) slot = LoadShader("abstract::postfilter.vert", fragment, "", 120);
+TShader& TRenderer::Program(Ref<TShader>& slot, const char* fragment, const char* defines, const char* vertex) {
+  if (!slot) slot = LoadShader(vertex, fragment, defines, 120);
   if (!slot) RuntimeError(std::string("Failed to load shader \"") + fragment + "\".");
   return *slot;
 }
@@ -159,7 +167,7 @@ TShader& TRenderer::Program(Ref<TShader>& slot, const char* fragment) {
 // ---- the post filter and the effects ---------------------------------------------
 
 TShader* TRenderer::ChoosePostFilter() {
-  const int f = distanceFogEnabled != 0, b = bloomEnabled != 0, s = ssaoenabled != 0, c = causticsenabled != 0,
+  const int f = distanceFogEnabled != 0, b = bloomEnabled != 0, s = SSAOVariant() >= 0, c = causticsenabled != 0,
             h = hdrenabled != 0;
   Ref<TShader>& cell = filter_post[f][b][s][c][h];
   if (!cell) {
@@ -182,38 +190,7 @@ float TRenderer::Modulate(float value, float modulus) {
   return r < 0 ? r + modulus : r;
 }
 
-// The effect passes come with the effects; until then each leaves the image
-// it is given where the frame expects it.
-int TRenderer::DrawEffectSSAO(TTexture&, TTexture&, TTexture&, int) {
-  // No occlusion: the post filter multiplies by white.
-  draw2d::SetColor({1, 1, 1, 1});
-  ClearBuffer(kBufferColor);
-  return 0;
-}
-
-int TRenderer::DrawEffectNearDOF(TTexture&, TTexture&, TCamera&) { return 0; }
-
-int TRenderer::DrawEffectFarDOF(TTexture&, TTexture&, TCamera&) { return 0; }
-
-int TRenderer::DrawEffectGodRays(TTexture&, TTexture&, TTexture*, TLayer&, TEntity&) { return 0; }
-
-int TRenderer::DrawEffectAntialias(TTexture&, TTexture&, TTexture&, TCamera&) { return 0; }
-
-int TRenderer::DrawEffectUnderwater(TTexture& color, TTexture&) {
-  DrawFlippedImage(color);
-  return 0;
-}
-
-// ---- water -------------------------------------------------------------------
-
-int TRenderer::PointSubmerged(const TVec3& point) const { return point.y - waterheight < 0 ? 1 : 0; }
-
-void TRenderer::UpdateSound(TCamera&) {
-  if (!waterenabled) {
-    sound_underwater.reset();
-    source_underwater.reset();
-  }
-}
+int TRenderer::SSAOVariant() const { return ssaoenabled == 1 || ssaoenabled == 2 ? ssaoenabled - 1 : -1; }
 
 // ---- settings ----------------------------------------------------------------
 
@@ -271,7 +248,8 @@ int TRenderer::SetFarDOF(int on) {
 }
 
 int TRenderer::SetSSAO(int mode) {
-  ssaoenabled = mode;
+  // Only two variants exist: any other mode is off.
+  ssaoenabled = mode == 1 || mode == 2 ? mode : 0;
   return 0;
 }
 

@@ -21,13 +21,16 @@
 //             pass adds (HDR format with HDR on).
 //
 // The frame's effects (bloom, ambient occlusion, depth of field, god rays,
-// edge antialiasing, underwater) and the water have their places in Draw;
-// until their passes exist, each leaves the image as it is.
+// edge antialiasing, underwater distortion) are in renderer_effects.cpp; the
+// water (its patch and backdrop, the mirrored reflection cameras, caustics,
+// the underwater material and sound) in renderer_water.cpp.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/audio/sound.h"
+#include "engine/audio/source.h"
 #include "engine/core/class_registry.h"
 #include "engine/core/vec2.h"
 #include "engine/core/vec3.h"
@@ -115,13 +118,16 @@ class TRenderer : public Object {
   std::vector<Ref<TTexture>> watertexture = std::vector<Ref<TTexture>>(32);
   std::vector<Ref<TTexture>> causticstexture = std::vector<Ref<TTexture>>(32);
   float wavespeed = 1;
-  Ref<Object> sound_underwater;   // the TSound
-  Ref<Object> source_underwater;  // the TSource
+  Ref<TSound> sound_underwater;
+  Ref<TSource> source_underwater;
   float source_underwater_volume = 0;
+  // The underwater pass's wobble map, loaded on its first run (the ambient
+  // occlusion keeps its own noise in texture_noise).
+  Ref<TTexture> texture_wobble;
 
   // ---- life ----------------------------------------------------------------
 
-  // FreeBuffers, then frees the sky cube.
+  // FreeBuffers, then frees the sky cube and stops the underwater sound.
   virtual void Free();
   // Releases every render target and runs a collection point.
   virtual void FreeBuffers();
@@ -153,22 +159,50 @@ class TRenderer : public Object {
   virtual TShader* ChoosePostFilter();
   // The floating remainder of value by modulus, made non-negative.
   static float Modulate(float value, float modulus);
-  // Each draws into (or blends onto) the current target. Until the effect
-  // passes exist they leave the image as it is.
+  // The ambient-occlusion variant of the setting: 0 for mode 1, 1 for mode
+  // 2, -1 (off) for every other mode.
+  int SSAOVariant() const;
+  // The passes of the effect chain (renderer_effects.cpp); each returns 0.
+  // The occlusion of the lit image's pixels into the current target (white:
+  // none), variant 0 "ssao.frag", 1 "ssrt.frag"; another variant leaves
+  // the target white.
   virtual int DrawEffectSSAO(TTexture& color, TTexture& depth, TTexture& surface, int variant);
+  // The colour blurred where it lies nearer than dofnearrange (near) or
+  // farther than doffarrange (far), blended over the current target at the
+  // strength's opacity. Nothing without the blur targets.
   virtual int DrawEffectNearDOF(TTexture& color, TTexture& depth, TCamera& camera);
   virtual int DrawEffectFarDOF(TTexture& color, TTexture& depth, TCamera& camera);
+  // Rays of the sun's colour streaming from where the sun stands on the
+  // screen, added to the current target (they never darken it). The
+  // surface texture is not read.
   virtual int DrawEffectGodRays(TTexture& color, TTexture& depth, TTexture* surface, TLayer& main, TEntity& sun);
+  // The colour softened across depth and normal edges into the current
+  // target; elsewhere the pixels stay as they are. The camera is not read.
   virtual int DrawEffectAntialias(TTexture& color, TTexture& depth, TTexture& surface, TCamera& camera);
+  // The colour bent by the wobble map and sunk into the submersion fog.
   virtual int DrawEffectUnderwater(TTexture& color, TTexture& depth);
 
   // ---- water ---------------------------------------------------------------
 
   // 1 when the point lies below the water height.
   virtual int PointSubmerged(const TVec3& point) const;
-  // The underwater sound's volume follows the camera (nothing while the
-  // sound does not exist).
+  // The underwater sound: water off drops it; else its volume steps by 0.1
+  // x AppSpeed towards 1 under water and towards 0 above, it plays (and
+  // starts again after its end) while the volume is above 0 and pauses at 0.
   virtual void UpdateSound(TCamera& camera);
+  // The water's reflection: the three worlds through their mirrored
+  // cameras into the reflection targets (renderer_water.cpp).
+  virtual void DrawReflection(TLayer& main, TLayer& background, TLayer& transparency);
+  // A flat grid of x by z segments over -0.5 .. 0.5 in x and z, facing up
+  // (view-range class 3); the water patch is one of 20 by 20.
+  static Ref<TMesh> CreatePatch(int xsegs, int zsegs);
+  // The open box x, z in -0.5 .. 0.5, y in -1 .. 0 under the water (view-
+  // range class 3), painted with "abstract::default.mat".
+  static Ref<TMesh> CreateBackdropMesh();
+  // The animation frame (0 to 31) at frame position f: the whole part of f
+  // taken modulo 32 downwards, so a falling position (a negative wave
+  // speed) runs the frames backwards and never leaves the range.
+  static int FrameIndex(float f);
 
   // ---- settings (each returns 0) -------------------------------------------
 
@@ -212,14 +246,33 @@ class TRenderer : public Object {
  private:
   // The steps of Draw (renderer_draw.cpp).
   void FillBackground(TLayer& main, TLayer& background, TBuffer& target, int width, int height);
-  void Compose();
+  void Compose(TCamera& camera, TEntity* sun);
   void BlurForBloom(TTexture& lit);
   void RunEffectChain(TBuffer& output, TLayer& main, TCamera& camera, TEntity* sun, bool far, bool near,
                       bool submerged);
   void AdaptEye(TBuffer& output, bool fresh);
   void MakeBlurBuffers(int width, int height);
+  // The water steps (renderer_water.cpp): the backdrop under a submerged
+  // camera, the caustics inputs of the post filter, and the patch with its
+  // material and reflection.
+  void PlaceBackdrop(TLayer& main);
+  // Drops the kept entities (sky cube, water patch and backdrop, reflection
+  // cameras) that the host freed, through ClearWorld or FreeEntity: each is
+  // made again when it is next needed, never used or shown freed.
+  void ForgetFreedEntities();
+  void BindCaustics(TShader& post, TCamera& camera, TEntity& sun);
+  void DrawWater(TLayer& main, TLayer& background, TLayer& transparency, TEntity* sun, bool submerged);
+  void MakeReflectionBuffers(int width, int height);
+  // Frame i of an animation, loaded on first use from prefix + the number
+  // with two digits + ".dds"; null when it cannot be loaded.
+  static TTexture* AnimationFrame(std::vector<Ref<TTexture>>& frames, const std::string& prefix, int i);
+  // One blur of the depth of field through the two blur targets, blended
+  // over the current target.
+  void DepthOfField(Ref<TShader>& blurx, Ref<TShader>& blury, const char* defines, const TVec2& nearRange,
+                    float strength, TTexture& color, TTexture& depth);
   // A program of the renderer's shaders, loaded on first use into `slot`.
-  TShader& Program(Ref<TShader>& slot, const char* fragment);
+  TShader& Program(Ref<TShader>& slot, const char* fragment, const char* defines = "",
+                   const char* vertex = "abstract::postfilter.vert");
 };
 
 }  // namespace engine

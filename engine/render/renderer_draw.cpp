@@ -123,7 +123,7 @@ void MakeWorldCurrent(TWorld* world) {
 }
 
 // The texture units the frame binds for its post filter.
-constexpr int kPostUnits[] = {0, 1, 2, 3, 4, 5, 7, 11};
+constexpr int kPostUnits[] = {0, 1, 2, 3, 4, 5, 7, 10, 11};
 
 std::string Number(float value) {
   char text[32];
@@ -176,6 +176,9 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
   }
   if (!gbuffer) return;
 
+  // What the host freed of the renderer's own entities is made again below.
+  ForgetFreedEntities();
+
   // 5 and 6: below the water the far depth of field is forced and bloom and
   // god rays are off for this frame.
   const bool submerged = waterenabled && PointSubmerged(camera->GetPosition(1));
@@ -186,18 +189,12 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
     doffarrange = {0, 10};
     godraysenabled = 0;
     bloomEnabled = 0;
-    if (waterbackdrop && waterbackdrop->valid) {
-      const TVec3 at = camera->GetPosition(1);
-      const float s = 0.5f * camera->farRange;
-      waterbackdrop->SetScalef(s, s, s);
-      waterbackdrop->Show();
-      waterbackdrop->SetPositionf(at.x, waterheight, at.z, 1);
-    }
+    PlaceBackdrop(main);
   }
   UpdateSound(*camera);
 
   // 7: the blur targets of the effects that are on.
-  if (bloomEnabled || neardofenabled || fardofenabled || remembered.GodRays() || ssaoenabled)
+  if (bloomEnabled || neardofenabled || fardofenabled || remembered.GodRays() || SSAOVariant() >= 0)
     MakeBlurBuffers(width, height);
 
   // 8: the background.
@@ -220,11 +217,15 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
   PlainPassState();
 
   // 11 to 17: the composed image in post buffer 0.
-  Compose();
+  Compose(*camera, sun.get());
   globals::SetObject("rendercolor", postbuffer[0]->colorbuffer[0].get());
   globals::SetObject("renderdepth", lightbuffer->depthbuffer.get());
 
-  // 18: the water comes with the water's own passes.
+  // 18: the water patch with its material and reflection.
+  if (waterenabled) {
+    DrawWater(main, background, transparency, sun.get(), submerged);
+    PlainPassState();
+  }
 
   // 19: with an effect chain the transparency goes into the transparency
   // buffer first, else straight onto the output.
@@ -278,7 +279,7 @@ void TRenderer::FillBackground(TLayer& main, TLayer& background, TBuffer& target
   draw2d::SetColor(kWhite);
 }
 
-void TRenderer::Compose() {
+void TRenderer::Compose(TCamera& camera, TEntity* sun) {
   TShader* post = ChoosePostFilter();
   post->SetFloat("saturation", saturation);
   post->SetFloat("brightness", brightness);
@@ -293,22 +294,26 @@ void TRenderer::Compose() {
   // 13: the adapted image of the previous frame on unit 4.
   if (hdrenabled && !hdrbuffer.empty()) hdrbuffer.back()->colorbuffer[0]->Bind(4);
   // 14: ambient occlusion into post buffer 1, read on unit 11.
-  const bool occlusion = ssaoenabled != 0 && ssaostrength > 0;
+  const bool occlusion = SSAOVariant() >= 0 && ssaostrength > 0;
   if (occlusion) {
     SetBuffer(postbuffer[1].get());
     gbuffer->colorbuffer[1]->SetFilter(ENGINE_FILTER_LINEAR);
-    DrawEffectSSAO(lit, *gbuffer->depthbuffer, *gbuffer->colorbuffer[1], ssaoenabled - 1);
+    DrawEffectSSAO(lit, *gbuffer->depthbuffer, *gbuffer->colorbuffer[1], SSAOVariant());
     TTexture& result = *postbuffer[1]->colorbuffer[0];
     result.SetFilter(ENGINE_FILTER_LINEAR);
     result.Bind(11);
     PlainPassState();
   }
-  // 15: the caustics come with the water.
+  // 15: the caustics of the water under the sun, on units 5 and 7.
+  if (causticsenabled && sun) BindCaustics(*post, camera, *sun);
 
   // 16: compose.
   SetBuffer(postbuffer[0].get());
   SetShader(post);
-  if (occlusion) post->SetFloat("ssaostrength", ssaostrength);
+  // A strength of 0 or less leaves the image as it is; the program of an
+  // occlusion variant still reads its strength (the one of an earlier frame
+  // would apply an occlusion result this frame did not make).
+  if (SSAOVariant() >= 0) post->SetFloat("ssaostrength", occlusion ? ssaostrength : 0);
   if (distanceFogEnabled) {
     post->SetVec4("fogcolor", fogcolor.Pointer(), 1);
     post->SetVec2("fogrange", &fogrange.x, 1);
@@ -318,18 +323,6 @@ void TRenderer::Compose() {
   glActiveTexture(GL_TEXTURE0);
   DrawFlippedImage(lit);
   SetShader(nullptr);
-}
-
-void TRenderer::BlurForBloom(TTexture&) {
-  // Until the bloom pass exists the blur adds nothing.
-  Ref<TBuffer> previous(CurrentBuffer());
-  draw2d::SetColor({0, 0, 0, 0});
-  for (const Ref<TBuffer>& blur : blurbuffer) {
-    SetBuffer(blur.get());
-    ClearBuffer(kBufferColor);
-  }
-  draw2d::SetColor(kWhite);
-  SetBuffer(previous.get());
 }
 
 void TRenderer::RunEffectChain(TBuffer& output, TLayer& main, TCamera& camera, TEntity* sun, bool far, bool near,

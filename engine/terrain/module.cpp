@@ -6,10 +6,13 @@
 #include "engine/scene/hooks.h"
 #include "engine/scene/pick.h"
 #include "engine/terrain/billboard.h"
+#include "engine/terrain/container.h"
 #include "engine/terrain/patches.h"
 #include "engine/terrain/quadtree.h"
 #include "engine/terrain/sector.h"
 #include "engine/terrain/terrain.h"
+#include "engine/terrain/terrain_batch.h"
+#include "engine/terrain/terrain_commands.h"
 #include "engine/terrain/terrain_layer.h"
 #include "engine/terrain/vegetation_draw.h"
 
@@ -40,6 +43,13 @@ void InstallHooks() {
     tree->root->Pick(start, end, collisionType, radius);
   };
   render::Hooks().terrain.drawVegetation = &vegetation::DrawVegetation;
+  InstallDrawHooks();
+  render::Hooks().terrain.detail = &GetTerrainDetail;
+  render::Hooks().terrain.setDetail = &TerrainDetail;
+  render::Hooks().terrain.elevation = [](TEntity& e, float x, float z) {
+    const auto* t = dynamic_cast<const TTerrain*>(&e);
+    return t ? t->GetElevation(x, z) : 0.0f;
+  };
 }
 
 }  // namespace
@@ -49,7 +59,8 @@ void InitModule() {
   for (const ClassInfo* c :
        {&TTerrain::StaticClass(), &TSector::StaticClass(), &TTerrainLayer::StaticClass(), &TQuadTree::StaticClass(),
         &TQuadTreeNode::StaticClass(), &TQuadTreeLeaf::StaticClass(), &TVegetationLayer::StaticClass(),
-        &TVegetationObject::StaticClass(), &TBillboard::StaticClass()})
+        &TVegetationObject::StaticClass(), &TBillboard::StaticClass(), &TContainer::StaticClass(),
+        &TTerrainBatch::StaticClass()})
     class_registry::Register(*c);
   RegisterPatchFiles();
   InstallHooks();

@@ -165,6 +165,7 @@ void TTerrain::Free() {
   }
   sector.clear();
   if (Ref<TQuadTree> tree = std::move(quadtree)) tree->Free();
+  if (Ref<TTerrainBatch> batch = std::move(terrainbatch)) batch->Free();
   filter_normals.reset();
   newtonHeightFieldCollisionTag = {};
   Ref<TShape> s = shape;

@@ -29,11 +29,14 @@
 #include "engine/scene/body.h"
 #include "engine/terrain/quadtree.h"
 #include "engine/terrain/sector.h"
+#include "engine/terrain/terrain_batch.h"
 #include "engine/terrain/terrain_layer.h"
 #include "engine/texture/pixmap.h"
 #include "engine/texture/texture.h"
 
 namespace engine {
+
+class TCamera;
 
 class TTerrain : public TBody {
   ENGINE_CLASS(TTerrain)
@@ -83,6 +86,8 @@ class TTerrain : public TBody {
   // The vegetation: 32 layers of instances in a quadtree twice the
   // resolution wide with leaves of 128 units (made by Initialize).
   Ref<TQuadTree> quadtree;
+  // What a camera sees of the terrain, queued by level for drawing.
+  Ref<TTerrainBatch> terrainbatch = New<TTerrainBatch>();
 
   // ---- Creation (terrain.cpp) ----
   // Builds everything for `resolution`: sectors, the height field, the maps
@@ -176,9 +181,17 @@ class TTerrain : public TBody {
   // Copies an image of the terrain's size into the alpha map; 0 for an
   // image of another size.
   virtual int SetAlphaMapImage(const TPixmap& image);
-  // Makes (or keeps) the colour map of size x size and renders it.
+  // Makes (or keeps) the colour map of size x size and paints it with the
+  // terrain program in colour-map mode: texel (c, r) shows the layers
+  // blended around sample (c, r) x resolution / size; bound on unit 10.
   virtual void GenerateColorMap(int size);
   virtual void UpdateVisibilityTexture(int x, int y, int width, int height);
+
+  // ---- Drawing (terrain_draw.cpp, terrain_batch.cpp) ----
+  // Queues the sectors the camera sees in the terrain batch, each at its
+  // patch level: the sectors within the camera's box that it does not cull
+  // and that have a visible tile. Returns the batch (null after Free).
+  virtual Ref<TTerrainBatch> DetermineVisibleSectors(TCamera& camera);
 
   // ---- Files (terrain_files.cpp) ----
   // A raw 16-bit file ("raw", "r16") or a height image; 1 when loaded.
@@ -207,11 +220,17 @@ namespace terrain {
 // card's largest texture. The reason a resolution is refused, else empty.
 std::string ResolutionProblem(int resolution);
 
-// Paints the layers blended and flat into the colour map (the current
-// buffer, size x size pixels); installed by the terrain drawing. Without
-// one the colour map shows the base layer's tint.
-using ColorMapPainter = void (*)(TTerrain& terrain, int size);
-void SetColorMapPainter(ColorMapPainter painter);
+// The patch level (0 to 4) of a sector whose centre lies `distance` world
+// units from the level point: one level coarser every lodDistance x
+// metersPerTile units, plus the detail offset, clamped into the levels: a
+// negative offset stops at the densest level, a step of 0 puts every sector
+// but one at the viewer itself at the coarsest, and a level that is not a
+// number is the densest.
+int PatchLevel(float distance, float lodDistance, float metersPerTile, int detail);
+
+// Fills the render hooks through which cameras and lights collect and draw
+// terrain sectors. Part of the module's start-up.
+void InstallDrawHooks();
 }  // namespace terrain
 
 }  // namespace engine

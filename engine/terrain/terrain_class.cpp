@@ -36,6 +36,7 @@ void DescribeFields(ClassBuilder<TTerrain>& b) {
   b.Field<&TTerrain::layer>("layer");
   b.Field<&TTerrain::counthiddentiles>("counthiddentiles");
   b.Field<&TTerrain::quadtree>("quadtree");
+  b.Field<&TTerrain::terrainbatch>("terrainbatch");
 }
 
 void DescribeMethods(ClassBuilder<TTerrain>& b) {

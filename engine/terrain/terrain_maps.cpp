@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/path_text.h"
+#include "engine/material/material.h"
 #include "engine/material/shader_commands.h"
 #include "engine/platform/graphics.h"
 #include "engine/terrain/terrain.h"
@@ -344,16 +345,6 @@ int TTerrain::SetAlphaMapImage(const TPixmap& image) {
 
 // ---- the colour map ------------------------------------------------------------------
 
-namespace terrain {
-namespace {
-ColorMapPainter& Painter() {
-  static ColorMapPainter painter = nullptr;
-  return painter;
-}
-}  // namespace
-void SetColorMapPainter(ColorMapPainter painter) { Painter() = painter; }
-}  // namespace terrain
-
 void TTerrain::GenerateColorMap(int size) {
   if (size < 1 || !platform::GraphicsOpen()) return;
   Ref<TTerrain> hold(this);
@@ -373,18 +364,47 @@ void TTerrain::GenerateColorMap(int size) {
   color->SetFilter(3);
   {
     BufferPass pass(*colormapbuffer);
-    if (terrain::ColorMapPainter paint = terrain::Painter()) {
-      paint(*this, size);
-    } else {
-      // Until the terrain shader paints the layers, the base layer's tint.
-      const TVec4& tint = layer[0]->color;
-      glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-      glDisable(GL_SCISSOR_TEST);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      glClearColor(tint.x, tint.y, tint.z, tint.w);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glPopAttrib();
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    {
+      terrain::TerrainDrawScope scope(*this);
+      TShader* program = TTerrainBatch::PrepareTerrainShader(*this, 1);
+      auto* material = dynamic_cast<TMaterial*>(this->material.get());
+      if (program && GetShader() == program) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_ALPHA_TEST);
+        if (material && material->reference) material->Enable();
+        // The rectangle over the whole map carries the place on the terrain
+        // (0 to 1 along x and z) in its texture coordinates; the map's row 0
+        // is the terrain's z = 0.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        const float s = static_cast<float>(size);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, 0);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, s);
+        glTexCoord2f(1, 0);
+        glVertex2f(s, s);
+        glTexCoord2f(1, 1);
+        glVertex2f(s, 0);
+        glEnd();
+        glPopMatrix();
+        if (material && material->reference) material->Disable();
+      } else {
+        // No program: the base layer's tint.
+        const TVec4& tint = layer[0]->color;
+        glClearColor(tint.x, tint.y, tint.z, tint.w);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      SetShader(nullptr);
     }
+    glPopAttrib();
   }
   color->SetFilter(2);
   color->Bind(kColorMapUnit);

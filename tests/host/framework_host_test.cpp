@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -21,8 +20,7 @@ namespace {
 void Open(host::Engine& e) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
-  const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
-  e.RegisterAbstractPath(data.c_str());
+  e.RegisterAbstractPath(ENGINE_DATA_DIR);
   if (e.Graphics(64, 48, 0, 0, 10) != 1) _exit(3);
 }
 

@@ -21,6 +21,7 @@ void* Pivot(host::Engine& e) { return e.CreatePivot(nullptr); }
 void* Body(host::Engine& e) { return e.CreateBodyBox(1, 1, 1, nullptr); }
 void* Mesh(host::Engine& e) { return e.CreateMesh(nullptr); }
 void* Material(host::Engine& e) { return e.CreateMaterial(); }
+void* Emitter(host::Engine& e) { return e.CreateEmitter(4, 1000, nullptr, 0, nullptr); }
 
 // A surface with vertex 0.
 void* Surface(host::Engine& e) {
@@ -175,8 +176,14 @@ const Row kRequired[] = {
     {"CameraClearColor", "color", [](host::Engine& e) { e.CameraClearColor(Camera(e), nullptr); }},
     {"CameraProject", "point", [](host::Engine& e) { e.CameraProject(Camera(e), nullptr); }},
     {"CameraUnproject", "point", [](host::Engine& e) { e.CameraUnproject(Camera(e), nullptr); }},
+    // lights
+    {"AmbientLight", "color", [](host::Engine& e) { e.AmbientLight(nullptr); }},
     // 2D drawing
     {"SetColor", "color", [](host::Engine& e) { e.SetColor(nullptr); }},
+    // emitters
+    {"SetEmitterVelocity", "velocity", [](host::Engine& e) { e.SetEmitterVelocity(Emitter(e), nullptr, kVec); }},
+    {"SetEmitterAcceleration", "acceleration", [](host::Engine& e) { e.SetEmitterAcceleration(Emitter(e), nullptr); }},
+    {"SetEmitterArea", "area", [](host::Engine& e) { e.SetEmitterArea(Emitter(e), nullptr); }},
     // terrain
     {"TerrainNormal", "normal", [](host::Engine& e) { e.TerrainNormal(Terrain(e), 0, 0, nullptr); }},
     // the framework's colours
@@ -210,6 +217,9 @@ const Row kOptional[] = {
     {"LinePick", "result", [](host::Engine& e) { e.LinePick(nullptr, kVec, kVec, 0, 0, nullptr); }},
     {"CameraPick", "result", [](host::Engine& e) { e.CameraPick(nullptr, ViewingCamera(e), kVec, 0, 0, nullptr); }},
     {"SetCameraClipPlane", "plane", [](host::Engine& e) { e.SetCameraClipPlane(Camera(e), 0, nullptr); }},
+    // an emitter's velocity defaults to (0, 1, 0); a missing spread is kept
+    {"CreateEmitter", "velocity", [](host::Engine& e) { e.CreateEmitter(4, 1000, nullptr, 0, nullptr); }},
+    {"SetEmitterVelocity", "spread", [](host::Engine& e) { e.SetEmitterVelocity(Emitter(e), kVec, nullptr); }},
     // the framework keeps the underwater fog colour
     {"SetWaterColor", "submersion",
      [](host::Engine& e) {

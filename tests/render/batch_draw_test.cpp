@@ -221,6 +221,10 @@ TEST_F(BatchDrawTest, BonesBindAtTheFirstInstanceThatHasThem) {
   ASSERT_TRUE(decoy);
   decoy->Bind(10);
   glActiveTexture(GL_TEXTURE0);
+  // A material's texture on unit 0, which the skinned instance samples.
+  Ref<TTexture> diffuse = CreateTexture(4, 4, 8);
+  ASSERT_TRUE(diffuse);
+  diffuse->Bind(0);
 
   // The one bone carries the bind pose to (1.2, 0, 4).
   const TMat4 skin = At(1.2f, 0, 4);
@@ -232,6 +236,10 @@ TEST_F(BatchDrawTest, BonesBindAtTheFirstInstanceThatHasThem) {
   batch.Clear();
   EndView();
 
+  glActiveTexture(GL_TEXTURE0);
+  GLint onUnit0 = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &onUnit0);
+  EXPECT_EQ(onUnit0, diffuse->Index()) << "the bones replaced the texture on unit 0";
   glActiveTexture(GL_TEXTURE10);
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

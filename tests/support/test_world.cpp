@@ -23,7 +23,10 @@ void CloseWorld(engine::Ref<engine::TWorld>& world) {
 }
 
 void UseEngineData() {
-  static const bool registered = (engine::paths::RegisterAbstractPath(ENGINE_DATA_DIR), true);
+  // The repository's files, then those the build makes (water frames,
+  // caustics, the wobble and noise textures, the underwater sound).
+  static const bool registered = (engine::paths::RegisterAbstractPath(ENGINE_DATA_DIR),
+                                  engine::paths::RegisterAbstractPath(ENGINE_GENERATED_DATA_DIR), true);
   (void)registered;
 }
 

@@ -15,7 +15,8 @@ engine::Ref<engine::TWorld> OpenWorld();
 void CloseWorld(engine::Ref<engine::TWorld>& world);
 
 // Registers the repository's data folder (shaders and other run-time files)
-// in the abstract path table, once per process.
+// and the build's generated data folder in the abstract path table, once per
+// process.
 void UseEngineData();
 
 }  // namespace test_support

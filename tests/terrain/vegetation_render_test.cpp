@@ -70,7 +70,7 @@ TEST_F(Drawn, ModelsNearAndBillboardsFar) {
     bool ink;
   };
   for (const Case& c : {Case{"the model within its range", 0x8000, 0, 50, true},
-                        Case{"no vegetation in the mask", 0x10, 0, 50, false},
+                        Case{"no vegetation in the mask", 0x1, 0, 50, false},
                         Case{"beyond the model range, no billboards", 0x8000, 0, 20, true},
                         Case{"beyond the model range, billboards", 0x8000, 1, 20, true}}) {
     SCOPED_TRACE(c.what);

@@ -6,19 +6,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "bitmap_font.h"
 
 namespace embedgen {
 
 inline constexpr std::size_t kFontIniBytes = 9872;
 inline constexpr std::size_t kFontDDSBytes = 65664;  // 128 x 128, B, G, R, A
-
-struct FontFiles {
-  std::string ini;
-  std::vector<std::uint8_t> dds;
-};
 
 // Renders the font from a TrueType file at 9 points and 96 dots per inch.
 // Throws std::runtime_error when the face cannot be read or the result does
