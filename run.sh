@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the main program in a prepared run folder.
+# Installs what is missing, builds, and starts the game, Starwharf, in a prepared run folder.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./deps/install.sh
 build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
 cmake --build "$build_dir" -j "$(nproc)"
+# The build has already made the game's content there (resource.pak and the
+# resource folder, tools/content).
 run_dir="$build_dir/run"
 mkdir -p "$run_dir"
 # The engine's data goes into the run folder itself: the engine registers its
@@ -20,5 +22,7 @@ done
 # textures, the underwater sound) go beside them.
 rm -rf "${run_dir:?}/generated"
 cp -R "$build_dir/data" "$run_dir/generated"
+# The game loads libengine.so (and the engine its physics library) from the
+# folder it lies in; its data are found from the run folder it starts in.
 cd "$run_dir"
-exec ../bin/demohost "$@"
+exec ../bin/Starwharf

@@ -3,7 +3,10 @@
 // regard to case, every name the game's code passes is listed, and no name
 // shadows a file of the engine's own data.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "content_fixture.h"
@@ -85,6 +88,41 @@ TEST(GameFiles, EveryNameTheGameLoadsIsListedWhereItIsLoaded) {
     ASSERT_NE(it, sectionOf.end()) << n.name << " is not listed";
     EXPECT_EQ(it->second, n.section) << n.name;
   }
+}
+
+// The game's own sources, read as text: every quoted file name of a kind
+// the game loads ("abstract::" in front or not) is listed, and so is the
+// file pair of every quoted "abstract::" name without an extension (a font).
+// A name the game starts loading shows up here before it is missed at run
+// time.
+TEST(GameFiles, EveryFileNamedInTheGamesSourcesIsListed) {
+  std::set<std::string> listed;
+  for (const ListedFile& f : GameFiles()) listed.insert(Lower(f.name));
+  const std::set<std::string> loadable = {"zne", "gmf", "phy", "dds", "ini", "wav", "ogg", "mat", "frag",
+                                          "vert", "png", "jpg", "tga", "bmp", "lua"};
+  const std::regex quoted(R"re("(abstract::)?([A-Za-z0-9_.\-]+)")re");
+  int named = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(GAME_SOURCE_DIR)) {
+    const std::string ext = Extension(entry.path().filename().string());
+    if (!entry.is_regular_file() || (ext != "cpp" && ext != "h")) continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m) {
+      const std::string name = (*m)[2].str();
+      const std::string kind = Extension(name);
+      std::vector<std::string> needed;
+      if (loadable.count(kind))
+        needed = {name};
+      else if (kind.empty() && (*m)[1].matched)
+        needed = {name + ".ini", name + ".dds"};
+      for (const std::string& n : needed) {
+        ++named;
+        EXPECT_TRUE(listed.count(Lower(n))) << n << " (named in " << entry.path().filename().string()
+                                            << ") is not listed";
+      }
+    }
+  }
+  EXPECT_GT(named, 30) << "the game's sources name fewer files than it loads";
 }
 
 // Every file has a kind the engine reads; every model file comes with its
