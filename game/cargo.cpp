@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <limits>
 
 #include "game/flight.h"
+#include "game/helpers.h"
 #include "game/ui_kit.h"
 #include "game/universe.h"
 #include "game/windows.h"
@@ -40,9 +40,7 @@ bool StepAtStation(const std::string& guid, const SpaceObjectRecord* station) {
 // The notice of a delivery or pick-up: the amount text and the goods name,
 // both literal.
 void NoticeGoods(GameState& g, const char* format, const std::string& amount, const std::string& goods) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, amount.c_str(), goods.c_str());
-  ShowNotice(g, text);
+  ShowNotice(g, FormatText(format, amount.c_str(), goods.c_str()));
 }
 
 bool DialogueFallsDue(GameState& g, const DialogueRecord& d, const SpaceObjectRecord* station) {

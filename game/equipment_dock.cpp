@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
-#include <list>
 #include <string>
 
 #include "game/equipment.h"
@@ -16,34 +14,13 @@ namespace sw {
 
 namespace {
 
-// Fonts are optional: one that did not load leaves the current font.
-void UseFont(Handle font) {
-  if (font) SetFont(font);
-}
-
 constexpr const char* kItemIcon = "wastecanister.dds";
 constexpr int kPageButtonSize = 34;
 
-std::string PriceText(int price) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d Cr", price);
-  return text;
-}
-
-// The item's place in the list, or -1 when the list does not hold it.
-int IndexIn(const std::list<EquipmentItem>& list, const EquipmentItem* item) {
-  int i = 0;
-  for (const EquipmentItem& entry : list) {
-    if (&entry == item) return i;
-    ++i;
-  }
-  return -1;
-}
-
-bool ShipHolds(const GameState& g, const EquipmentItem* item) { return item && IndexIn(g.ship.equipment, item) >= 0; }
+bool ShipHolds(const GameState& g, const EquipmentItem* item) { return item && Holds(g.ship.equipment, item); }
 
 bool OfferHolds(const GameState& g, const EquipmentItem* item) {
-  return item && g.currentStation && IndexIn(g.currentStation->equipmentOffer, item) >= 0;
+  return item && g.currentStation && Holds(g.currentStation->equipmentOffer, item);
 }
 
 // The item of a list entry, when it is still one of the ship's.
@@ -54,7 +31,7 @@ EquipmentItem* ShipItemOf(const GameState& g, const GameButton* entry) {
 void AddItem(ButtonGrid& list, EquipmentItem& item, int shownPrice) {
   ButtonTag tag;
   tag.equipment = &item;
-  AddGridButton(list, item.name, PriceText(shownPrice), kItemIcon, tag);
+  AddGridButton(list, item.name, FormatText("%d Cr", shownPrice), kItemIcon, tag);
 }
 
 void Layout(ButtonGrid& list, const char* title, int columns, int rows) {
@@ -211,15 +188,7 @@ void DrawEquipmentDock(GameState& g) {
   const GameUi& ui = g.ui;
   StationMenu& menu = g.ui.stationMenu;
   const int x = menu.dockX, y = menu.dockY;
-  if (ui.pageBackground) {
-    const int bw = TextureWidth(ui.pageBackground);
-    DrawImage(ui.pageBackground, x, y, -1, -1);
-    UseFont(ui.largeFont);
-    const int tw = TextWidth(kDockTitle);
-    DrawPlainText(x + bw / 2 - tw / 2, y + 10, kDockTitle);
-    DrawLine(x + 10, y + 50, x + bw - 20, y + 50);
-  }
-  UseFont(ui.normalFont);
+  DrawPageFrame(ui, x, y, kDockTitle);
   DrawPlainText(x + 120, 120, kMoneyLabel);
   DrawFormattedText(x + 220, 120, "%1d Cr", g.player.money);
   DrawPlainText(x + 120, 140, kDockFeeLabel);

@@ -4,17 +4,11 @@
 #include <cmath>
 
 #include "game/helpers.h"
+#include "game/keys.h"
 
 namespace sw {
 
 namespace {
-
-// Virtual-key codes of the flight controls.
-constexpr int kKeyW = 87;
-constexpr int kKeyS = 83;
-constexpr int kKeyOne = 49;
-constexpr int kKeySpace = 32;
-constexpr int kKeyLeftShift = 160;
 
 // The ship's parts: exhaust puffs that stay where they were born (FlightStep
 // sets their velocity to zero) and laser beams shot forward, paused until a

@@ -6,6 +6,7 @@
 #include "game/equipment.h"
 #include "game/flight.h"
 #include "game/helpers.h"
+#include "game/keys.h"
 #include "game/on_foot.h"
 #include "game/universe.h"
 #include "game/windows.h"
@@ -13,14 +14,6 @@
 namespace sw {
 
 namespace {
-
-// Virtual-key codes of the target controls.
-constexpr int kKeyX = 88;  // full stop
-constexpr int kKeyV = 86;  // autopilot
-constexpr int kKeyC = 67;  // boost, held
-constexpr int kKeyD = 68;  // dock, jump, enter a lane
-constexpr int kKeyT = 84;  // target ahead; with left Shift the nearest ring
-constexpr int kKeyLeftShift = 160;
 
 // Approach points of an express ring, in the ring's own space: from the side
 // the ship is on, then straight in line, then the ring itself.

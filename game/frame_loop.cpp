@@ -10,6 +10,7 @@
 #include "game/flight_update.h"
 #include "game/helpers.h"
 #include "game/hud.h"
+#include "game/keys.h"
 #include "game/on_foot.h"
 #include "game/pilot_trade_board.h"
 #include "game/station_level.h"
@@ -27,8 +28,6 @@ namespace sw {
 
 namespace {
 
-constexpr int kMouseLeft = 1;
-constexpr int kMouseRight = 2;
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
 constexpr int kWindowFlags = ENGINE_GRAPHICS_BACK_BUFFER | ENGINE_GRAPHICS_DEPTH_BUFFER;  // 10
@@ -80,7 +79,7 @@ void LoadFonts(GameUi& ui) {
   ui.largeFont = LoadFont("abstract::font_default_18px");
   ui.secondSmallFont = LoadFont("abstract::font_arial_7px");
   ui.mediumFont = LoadFont("abstract::font_arial_11px");
-  if (ui.normalFont) SetFont(ui.normalFont);
+  UseFont(ui.normalFont);
 }
 
 void LoadRifle(PlayerState& p) {
@@ -110,14 +109,14 @@ void DrawOverlay(GameState& g, EntryState& entry) {
   SetBlend(ENGINE_BLEND_ALPHA);
   if (g.docked) {
     if (entry.stationBackground) DrawImage(entry.stationBackground, 0, 0, GraphicsWidth(), GraphicsHeight());
-    if (MouseDown(kMouseLeft)) ClickStationMenu(g, MouseX(), MouseY());
-    if (MouseDown(kMouseRight) && g.ui.stationMenu.tab == 2) RightClickEquipmentDock(g, MouseX(), MouseY());
+    if (MouseDown(ENGINE_MOUSE_LEFT)) ClickStationMenu(g, MouseX(), MouseY());
+    if (MouseDown(ENGINE_MOUSE_RIGHT) && g.ui.stationMenu.tab == 2) RightClickEquipmentDock(g, MouseX(), MouseY());
     if (!g.comm.open) {
       DrawStationMenu(g);
       if (!g.comm.open) DrawScrollingText(g);
     }
   }
-  if (MouseDown(kMouseLeft)) ClickMissionPopup(g, MouseX(), MouseY());
+  if (MouseDown(ENGINE_MOUSE_LEFT)) ClickMissionPopup(g, MouseX(), MouseY());
   if (KeyHit(kKeyEnter)) AdvanceCommDialog(g);
   DrawCommDialog(g);
   DrawMissionPopup(g);
@@ -131,7 +130,7 @@ void DrawOverlay(GameState& g, EntryState& entry) {
   if (g.ui.pilotStatus.visible) DrawPilotStatus(g);
   if (g.ui.missionsWindow.visible) DrawMissionsWindow(g);
   if (g.ui.stationsWindow.visible) DrawStationsWindow(g);
-  if (g.ui.normalFont) SetFont(g.ui.normalFont);
+  UseFont(g.ui.normalFont);
   SetBlend(ENGINE_BLEND_ALPHA);
   if (KeyDown(kKeyQ) && entry.scopeOverlay) DrawImage(entry.scopeOverlay, 0, 0, GraphicsWidth(), GraphicsHeight());
   SetBlend(ENGINE_BLEND_NONE);
@@ -244,7 +243,7 @@ bool RunFrame(GameState& g, EntryState& entry) {
   HandleWindowKeys(g);
   if (g.flight) {
     FlightUpdate(g);
-  } else if (MouseDown(kMouseLeft)) {
+  } else if (MouseDown(ENGINE_MOUSE_LEFT)) {
     FireRifle(g);
   }
   UpdateFramework();

@@ -5,13 +5,6 @@
 
 namespace sw {
 
-// Key codes of the frame loop (the platform's virtual-key codes).
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyP = 80;
-inline constexpr int kKeyL = 76;
-inline constexpr int kKeyQ = 81;
-
 // The four values the entry keeps of its own.
 struct EntryState {
   bool physicsDebug = false;

@@ -14,16 +14,29 @@ void AnimateEntity(Handle entity, float frame, float blend) {
 
 namespace {
 constexpr size_t kTextBufferSize = 256;  // at most 255 characters drawn
+
+std::string FormatList(const char* format, va_list args) {
+  char buffer[kTextBufferSize];
+  const int written = std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+  if (written < 0) buffer[0] = '\0';
+  return buffer;
+}
 }  // namespace
 
-void DrawFormattedText(int x, int y, const char* format, ...) {
-  char buffer[kTextBufferSize];
+std::string FormatText(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+  std::string text = FormatList(format, args);
   va_end(args);
-  if (written < 0) buffer[0] = '\0';
-  DrawText(buffer, x, y);
+  return text;
+}
+
+void DrawFormattedText(int x, int y, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatList(format, args);
+  va_end(args);
+  DrawText(text.c_str(), x, y);
 }
 
 void DrawPlainText(int x, int y, const char* text) {

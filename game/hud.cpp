@@ -1,7 +1,6 @@
 #include "game/hud.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "game/helpers.h"
 #include "game/universe.h"
@@ -9,11 +8,6 @@
 namespace sw {
 
 namespace {
-
-// Fonts are optional: one that did not load leaves the current font.
-void UseFont(Handle font) {
-  if (font) SetFont(font);
-}
 
 // Texts below a marked point: the distance 22 pixels down, the name 32.
 constexpr int kDistanceOffset = 22;
@@ -64,14 +58,9 @@ const std::string* FighterName(GameState& g, const NpcFighter& fighter) {
 }  // namespace
 
 std::string HudDistanceText(float distance) {
-  char text[64];
   const float km = distance / 10;
   // Ten units and less show in metres.
-  if (km > 1)
-    std::snprintf(text, sizeof text, "%1.1f km", km);
-  else
-    std::snprintf(text, sizeof text, "%1.0f m", distance * 100);
-  return text;
+  return km > 1 ? FormatText("%1.1f km", km) : FormatText("%1.0f m", distance * 100);
 }
 
 int BatteryBarLength(int energy, int energyMaximum) {
@@ -134,9 +123,8 @@ void DrawHudBars(GameState& g) {
     UseFont(ui.smallFont);
     const Vec4 grey = MakeVec4(0.6f);
     SetColor(grey.data());
-    char speed[64];
-    std::snprintf(speed, sizeof speed, "%1.0f u", g.ship.speed * 1000);
-    const int w = TextWidth(speed);
+    const std::string speed = FormatText("%1.0f u", g.ship.speed * 1000);
+    const int w = TextWidth(speed.c_str());
     DrawPlainText(width / 2 - w / 2, height / 2 + tw / 2, speed);
     const Vec4 white = MakeVec4(1);
     SetColor(white.data());

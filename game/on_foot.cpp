@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "game/keys.h"
+
 namespace sw {
 
 namespace {
 
-constexpr int kMouseLeft = 1;
-constexpr int kMouseRight = 2;
-constexpr int kKeyW = 87, kKeyS = 83, kKeyA = 65, kKeyD = 68, kKeyLeftShift = 160;
 constexpr float kLookDivisions = 6;
 constexpr float kLookScale = 10;
 constexpr float kWalkFactor = 2;
@@ -26,8 +25,8 @@ void UpdateFootControl(GameState& g) {
   // no movement, and the pointer stays free.
   if (!p.startFound) return;
   // Clears the buttons' hit counts; the answers are not needed here.
-  MouseHit(kMouseLeft);
-  MouseHit(kMouseRight);
+  MouseHit(ENGINE_MOUSE_LEFT);
+  MouseHit(ENGINE_MOUSE_RIGHT);
 
   // The look reads the pointer's offset from the window centre, then puts the
   // pointer back there.

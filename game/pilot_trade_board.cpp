@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -14,11 +13,6 @@ namespace sw {
 
 namespace {
 
-// Fonts are optional: one that did not load leaves the current font.
-void UseFont(Handle font) {
-  if (font) SetFont(font);
-}
-
 constexpr int kTradeRows = 15;
 constexpr int kTradeCellWidth = 200;
 constexpr int kSliderWidth = 150;
@@ -28,53 +22,17 @@ constexpr int kStationStock = 10000;
 constexpr int kBoardLines = 5;
 constexpr const char* kGoodsIcon = "wastecanister.dds";
 
-std::string Format(const char* format, int a) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a);
-  return text;
-}
-
-std::string Format(const char* format, int a, int b) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
-
-// Whether the entry is one of the list's own: a list entry's tag may outlive
-// its record (a mission step on docking removes cargo after the page was
-// built), so a tag is used only while its record is still there.
-bool Holds(const std::list<CargoItem>& list, const CargoItem* item) {
-  for (const CargoItem& entry : list)
-    if (&entry == item) return true;
-  return false;
-}
-
 // A missing image counts as width 0, without asking the engine about it.
 int ImageWidth(Handle texture) { return texture ? TextureWidth(texture) : 0; }
 
 bool HasSelection(ButtonGrid& grid) { return GridEntry(grid, grid.selected) != nullptr; }
-
-// Page background with its title centred on it and a line below the title.
-void DrawPageFrame(const GameUi& ui, int x, int y, const char* title) {
-  if (!ui.pageBackground) return;
-  const int bw = TextureWidth(ui.pageBackground);
-  DrawImage(ui.pageBackground, x, y, -1, -1);
-  UseFont(ui.largeFont);
-  const int tw = TextWidth(title);
-  DrawPlainText(x + bw / 2 - tw / 2, y + 10, title);
-  DrawLine(x + 10, y + 50, x + bw - 20, y + 50);
-  UseFont(ui.normalFont);
-}
 
 }  // namespace
 
 void DrawPilotStatus(GameState& g) {
   const GameUi& ui = g.ui;
   const PilotStatusWindow& w = ui.pilotStatus;
-  if (ui.windowBackground) DrawImage(ui.windowBackground, w.x, w.y, 300, 300);
-  UseFont(ui.largeFont);
-  DrawPlainText(w.x + 10, w.y + 10, kPilotName);
-  UseFont(ui.normalFont);
+  DrawWindowFrame(ui, w.x, w.y, kPilotName);
   DrawPlainText(w.x + 10, w.y + 40, kMoneyLabel);
   DrawFormattedText(w.x + 150, w.y + 40, "%1d Cr", g.player.money);
   DrawPlainText(w.x + 10, w.y + 60, kTradeRankLabel);
@@ -101,14 +59,14 @@ void SetupTradeScreen(GameState& g, ShipState& ship, SpaceObjectRecord* station)
     good.amount = kStationStock;
     ButtonTag tag;
     tag.cargo = &good;
-    AddGridButton(t.goodsList, good.name, Format("%d Cr", good.price), kGoodsIcon, tag);
+    AddGridButton(t.goodsList, good.name, FormatText("%d Cr", good.price), kGoodsIcon, tag);
   }
   for (CargoItem& held : ship.cargo) {
     if (!StationBuys(station, held.goodsKey)) continue;
     held.price = StationBuyPrice(station, held.goodsKey);
     ButtonTag tag;
     tag.cargo = &held;
-    AddGridButton(t.cargoList, held.name, Format("%d x %d Cr", held.amount, held.price), kGoodsIcon, tag);
+    AddGridButton(t.cargoList, held.name, FormatText("%d x %d Cr", held.amount, held.price), kGoodsIcon, tag);
   }
   for (ButtonGrid* list : {&t.goodsList, &t.cargoList}) {
     list->columns = 1;

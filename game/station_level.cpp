@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "game/helpers.h"
+#include "game/keys.h"
 #include "game/universe.h"
 
 namespace sw {
 
 namespace {
-
-constexpr int kKeyW = 87;
-constexpr int kKeyS = 83;
-constexpr int kKeyLeftShift = 160;
 
 // The NPC's character controller, and where it stands above the NPC.
 constexpr float kNpcControllerHeight = 1.8f;

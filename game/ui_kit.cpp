@@ -12,10 +12,8 @@ namespace sw {
 
 namespace {
 
-// Fonts are optional: a font that did not load leaves the current one.
-void UseFont(Handle font) {
-  if (font) SetFont(font);
-}
+// The interface windows are 300 by 300.
+constexpr int kWindowFrameSize = 300;
 
 bool Inside(int px, int py, int x, int y, int width, int height) {
   return x <= px && px <= x + width && y <= py && py <= y + height;
@@ -178,12 +176,37 @@ void DrawButtonGrid(const GameUi& ui, const ButtonGrid& grid) {
         UseFont(ui.normalFont);
         if (index == grid.selected) DrawPlainText(cx - 10, cy, "*");
       }
-      DrawLine(cx, cy, cx + grid.cellWidth, cy);
-      DrawLine(cx, cy, cx, cy + grid.cellHeight);
-      DrawLine(cx, cy + grid.cellHeight, cx + grid.cellWidth, cy + grid.cellHeight);
-      DrawLine(cx + grid.cellWidth, cy, cx + grid.cellWidth, cy + grid.cellHeight);
+      DrawOutline(cx, cy, grid.cellWidth, grid.cellHeight);
     }
   }
+}
+
+// ---------------------------------------------------------------- frames
+
+void DrawOutline(int x, int y, int width, int height) {
+  DrawLine(x, y, x + width, y);
+  DrawLine(x, y, x, y + height);
+  DrawLine(x, y + height, x + width, y + height);
+  DrawLine(x + width, y, x + width, y + height);
+}
+
+void DrawWindowFrame(const GameUi& ui, int x, int y, const char* title) {
+  if (ui.windowBackground) DrawImage(ui.windowBackground, x, y, kWindowFrameSize, kWindowFrameSize);
+  UseFont(ui.largeFont);
+  DrawPlainText(x + 10, y + 10, title);
+  UseFont(ui.normalFont);
+}
+
+void DrawPageFrame(const GameUi& ui, int x, int y, const char* title) {
+  if (ui.pageBackground) {
+    const int bw = TextureWidth(ui.pageBackground);
+    DrawImage(ui.pageBackground, x, y, -1, -1);
+    UseFont(ui.largeFont);
+    const int tw = TextWidth(title);
+    DrawPlainText(x + bw / 2 - tw / 2, y + 10, title);
+    DrawLine(x + 10, y + 50, x + bw - 20, y + 50);
+  }
+  UseFont(ui.normalFont);
 }
 
 // ---------------------------------------------------------------- notice

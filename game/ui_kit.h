@@ -74,6 +74,18 @@ GameButton* SelectGridButton(ButtonGrid& grid, int mx, int my);
 // cell's frame.
 void DrawButtonGrid(const GameUi& ui, const ButtonGrid& grid);
 
+// ---- frames
+
+// A rectangle's four edges: top, left, bottom, right.
+void DrawOutline(int x, int y, int width, int height);
+// The window background (300 by 300, when it loaded) with the title at its top
+// left in the large font; the normal font is current afterwards.
+void DrawWindowFrame(const GameUi& ui, int x, int y, const char* title);
+// A station page: the page background (when it loaded) with the title centred
+// on it in the large font and a line below the title. The normal font is
+// current afterwards.
+void DrawPageFrame(const GameUi& ui, int x, int y, const char* title);
+
 // ---- notice, typewriter, scrolling line
 
 // Shows the text centred for five seconds, sinking from the window centre.

@@ -3,6 +3,7 @@
 #include "game/cargo.h"
 #include "game/equipment_dock.h"
 #include "game/helpers.h"
+#include "game/keys.h"
 #include "game/pilot_trade_board.h"
 #include "game/ui_kit.h"
 
@@ -10,13 +11,7 @@ namespace sw {
 
 namespace {
 
-// Fonts are optional: one that did not load leaves the current font.
-void UseFont(Handle font) {
-  if (font) SetFont(font);
-}
-
-// The list windows are 300 by 300 with their list 40 pixels below the top.
-constexpr int kWindowSize = 300;
+// The list windows have their list 40 pixels below the top.
 constexpr int kWindowCellWidth = 280;
 constexpr int kWindowCellHeight = 34;
 constexpr int kStationsRows = 10;
@@ -34,10 +29,7 @@ bool MouseButtonDown(int button) { return MouseDown(button) != 0; }
 
 void DrawListWindow(GameState& g, ListWindow& window, const char* title, int rows) {
   GameUi& ui = g.ui;
-  if (ui.windowBackground) DrawImage(ui.windowBackground, window.x, window.y, kWindowSize, kWindowSize);
-  UseFont(ui.largeFont);
-  DrawPlainText(window.x + 10, window.y + 10, title);
-  UseFont(ui.normalFont);
+  DrawWindowFrame(ui, window.x, window.y, title);
   // The list follows the window on every draw.
   ButtonGrid& list = window.list;
   list.x = window.x + 10;
@@ -133,11 +125,7 @@ void DrawMissionPopup(GameState& g) {
   DrawImageButton(popup.button);
   DrawLabel(popup.text);
   // The frame has no background.
-  const int x = popup.x, y = popup.y;
-  DrawLine(x, y, x + kPopupWidth, y);
-  DrawLine(x, y, x, y + kPopupHeight);
-  DrawLine(x, y + kPopupHeight, x + kPopupWidth, y + kPopupHeight);
-  DrawLine(x + kPopupWidth, y, x + kPopupWidth, y + kPopupHeight);
+  DrawOutline(popup.x, popup.y, kPopupWidth, kPopupHeight);
 }
 
 void ClickMissionPopup(GameState& g, int mx, int my) {

@@ -9,11 +9,6 @@
 
 namespace sw {
 
-// Window keys (the platform's virtual-key codes).
-inline constexpr int kKeyF1 = 112;
-inline constexpr int kKeyF2 = 113;
-inline constexpr int kKeyF3 = 114;
-
 // Window titles, Windows-1252 as the fonts expect.
 inline constexpr const char* kStationsTitle = "Stationen";
 inline constexpr const char* kMissionsTitle = "Auftr\xE4" "ge";

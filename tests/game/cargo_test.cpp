@@ -103,7 +103,7 @@ class MissionTest : public FlightTest {
   sw::SectorRecord& sector = u.Sector("S1", "Alpha", "Rand");
   sw::SpaceObjectRecord& station = u.Object(sector, "st1", "STATION", {0, 0, 5});
   sw::SpaceObjectRecord& other = u.Object(sector, "st2", "STATION", {0, 0, 500});
-  sw::GoodsRecord& ore = u.Goods("ore", "Erz");
+  sw::GoodsRecord& ore = u.Goods("Erz", "ore");
 
   void SetUp() override {
     sw::SpawnSectorObjects(sector);

@@ -27,14 +27,12 @@ sw::EquipmentItem Item(const std::string& name, int slot, int price, bool instal
   return item;
 }
 
-class DockTest : public swtest::GameTest {
+using swtest::Labels;
+
+class DockTest : public swtest::InterfaceTest {
  protected:
   void SetUp() override {
-    g.ui.smallFont = engine.Make("font", "small");
-    g.ui.normalFont = engine.Make("font", "normal");
-    g.ui.largeFont = engine.Make("font", "large");
-    g.ui.pageBackground = engine.Make("texture", "background2");
-    engine.appTime = 10000;
+    InterfaceTest::SetUp();
     station.name = "Werft";
     station.type = "STATION";
   }
@@ -70,19 +68,7 @@ class DockTest : public swtest::GameTest {
 
   sw::StationMenu& Menu() { return g.ui.stationMenu; }
 
-  std::vector<std::string> Labels(const sw::ButtonGrid& grid) const {
-    std::vector<std::string> out;
-    for (const auto& b : grid.entries) out.push_back(b.label);
-    return out;
-  }
-
   sw::EquipmentItem& ShipItem(int i) { return *std::next(g.ship.equipment.begin(), i); }
-
-  const swtest::TextDraw* Text(const std::string& text) const {
-    for (const auto& t : engine.texts)
-      if (t.text == text) return &t;
-    return nullptr;
-  }
 
   sw::SpaceObjectRecord station;
 };
@@ -391,14 +377,12 @@ TEST_F(DockTest, ClearDockSelectionClearsAllEightLists) {
   sw::StationMenu& m = Menu();
   sw::EquipmentItem item = Item("Laser", 1, 1);
   m.dockSelection = &item;
-  for (sw::ButtonGrid* list : {&m.inventoryList, &m.offerList, &m.weaponsList, &m.equipmentList, &m.reactorList,
-                               &m.driveList, &m.shieldList, &m.batteryList})
-    list->selected = 2;
+  const std::vector<sw::ButtonGrid*> lists = {&m.inventoryList, &m.offerList, &m.weaponsList, &m.equipmentList,
+                                              &m.reactorList,   &m.driveList, &m.shieldList,  &m.batteryList};
+  for (sw::ButtonGrid* list : lists) list->selected = 2;
   sw::ClearDockSelection(g);
   EXPECT_EQ(m.dockSelection, nullptr);
-  for (sw::ButtonGrid* list : {&m.inventoryList, &m.offerList, &m.weaponsList, &m.equipmentList, &m.reactorList,
-                               &m.driveList, &m.shieldList, &m.batteryList})
-    EXPECT_EQ(list->selected, -1);
+  for (const sw::ButtonGrid* list : lists) EXPECT_EQ(list->selected, -1);
 }
 
 }  // namespace

@@ -51,15 +51,16 @@ std::map<std::string, std::string> Seams(const std::string& folder, const std::s
 struct Image {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
-  // Mean brightness (0 to 255) of a box.
-  double Mean(int x0, int y0, int w, int h) const {
+  // Mean of one colour channel (0 red, 1 green, 2 blue) over a box.
+  double ChannelMean(int channel, int x0, int y0, int w, int h) const {
     double sum = 0;
     for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) {
-        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        sum += (p[0] + p[1] + p[2]) / 3.0;
-      }
+      for (int x = x0; x < x0 + w; ++x) sum += rgb[(static_cast<size_t>(y) * width + x) * 3 + channel];
     return sum / (w * h);
+  }
+  // Mean brightness (0 to 255) of a box.
+  double Mean(int x0, int y0, int w, int h) const {
+    return (ChannelMean(0, x0, y0, w, h) + ChannelMean(1, x0, y0, w, h) + ChannelMean(2, x0, y0, w, h)) / 3;
   }
 };
 
@@ -84,6 +85,22 @@ class EndToEnd : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(folder);
   }
   std::string Log() const { return swtest::ReadFile(folder + "/Engine.log"); }
+  std::string FramePath(int frame) const { return folder + "/frames/frame_" + std::to_string(frame) + ".ppm"; }
+  bool ReadFrame(int frame, Image& image) const { return ReadPpm(FramePath(frame), image); }
+
+  // Runs the program on the input script, capturing the listed frames: it
+  // must end by itself (a fatal failure otherwise) and exit 0.
+  void Run(const std::string& script, const std::string& frames) {
+    const auto r = swtest::RunProgram(Program(), folder, Seams(folder, script, frames), 900);
+    ASSERT_FALSE(r.killed) << r.out;
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  }
+
+  static void ExpectNoWarningOrError(const std::string& log) {
+    EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  }
+
   std::string folder;
 };
 
@@ -95,9 +112,7 @@ TEST_F(EndToEnd, WalkWithTheFlashlightThenEscape) {
       "10 key W down\n"
       "70 key W up\n"
       "140 key escape down\n";
-  const auto r = swtest::RunProgram(Program(), folder, Seams(folder, script, "5,130"), 900);
-  ASSERT_FALSE(r.killed) << r.out;
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(Run(script, "5,130"));
 
   const std::string log = Log();
   // The engine keys its files on their names in lower case.
@@ -106,11 +121,10 @@ TEST_F(EndToEnd, WalkWithTheFlashlightThenEscape) {
   // Each model's loading line ends in its name: "...resource.pak//sw_room.gmf"...
   for (const char* model : {"sw_room.gmf", "sw_corridor.gmf", "sw_npc.gmf", "sw_m4a1dx_hud.gmf"})
     EXPECT_NE(lower.find(std::string(".pak//") + model + "\"..."), std::string::npos) << model << "\n" << log;
-  EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  ExpectNoWarningOrError(log);
 
   Image frame;
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_130.ppm", frame));
+  ASSERT_TRUE(ReadFrame(130, frame));
   ASSERT_EQ(frame.width, 1024);
   ASSERT_EQ(frame.height, 768);
   // The flashlight lights the middle of the view; the sides and the bottom
@@ -123,16 +137,14 @@ TEST_F(EndToEnd, WalkWithTheFlashlightThenEscape) {
   EXPECT_GT(centre, edges + 8) << "centre " << centre << " edges " << edges;
   // The walk moved the view.
   Image before;
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_5.ppm", before));
+  ASSERT_TRUE(ReadFrame(5, before));
   EXPECT_NE(before.rgb, frame.rgb);
 }
 
 TEST_F(EndToEnd, CloseRequestExitsZero) {
-  const auto r = swtest::RunProgram(Program(), folder, Seams(folder, "0 move 512 384\n20 close\n", "25"), 900);
-  ASSERT_FALSE(r.killed) << r.out;
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(Run("0 move 512 384\n20 close\n", "25"));
   // The loop ended at the start of frame 20: no later frame was drawn.
-  EXPECT_FALSE(fs::exists(folder + "/frames/frame_25.ppm"));
+  EXPECT_FALSE(fs::exists(FramePath(25)));
 }
 
 TEST_F(EndToEnd, SuspendPausesDrawing) {
@@ -157,14 +169,14 @@ TEST_F(EndToEnd, SuspendPausesDrawing) {
   // Alive: signal 0 only asks whether the process is still there (a zombie
   // that has exited still answers, so the output is checked too).
   auto running = [&] { return kill(pid, 0) == 0; };
-  while (!fs::exists(folder + "/frames/frame_11.ppm") && std::chrono::steady_clock::now() < deadline && running())
+  while (!fs::exists(FramePath(11)) && std::chrono::steady_clock::now() < deadline && running())
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(fs::exists(folder + "/frames/frame_11.ppm")) << swtest::ReadFile(output);
+  ASSERT_TRUE(fs::exists(FramePath(11))) << swtest::ReadFile(output);
   // Time enough for several frames had the game gone on drawing.
   std::this_thread::sleep_for(std::chrono::seconds(3));
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended while suspended\n" << swtest::ReadFile(output);
-  EXPECT_FALSE(fs::exists(folder + "/frames/frame_12.ppm"));
+  EXPECT_FALSE(fs::exists(FramePath(12)));
 }
 
 TEST_F(EndToEnd, AShotAtTheNearNpcPlaysItsDeathClip) {
@@ -176,20 +188,17 @@ TEST_F(EndToEnd, AShotAtTheNearNpcPlaysItsDeathClip) {
       "30 mouse 1 down\n"
       "31 mouse 1 up\n"
       "200 key escape down\n";
-  const auto r = swtest::RunProgram(Program(), folder, Seams(folder, script, "29,190"), 900);
-  ASSERT_FALSE(r.killed) << r.out;
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(Run(script, "29,190"));
   const std::string log = Log();
-  EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  ExpectNoWarningOrError(log);
   // The NPC was hit: its death sound is loaded at the first hit.
   EXPECT_NE(log.find("zombiecrawlerdie.wav"), std::string::npos) << log;
 
   // Before the shot the NPC stands in the middle of the view; once its death
   // clip has run it lies on the floor, and the middle shows the room behind.
   Image before, after;
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_29.ppm", before));
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_190.ppm", after));
+  ASSERT_TRUE(ReadFrame(29, before));
+  ASSERT_TRUE(ReadFrame(190, after));
   ASSERT_EQ(before.rgb.size(), after.rgb.size());
   double change = 0;
   int pixels = 0;
@@ -203,15 +212,6 @@ TEST_F(EndToEnd, AShotAtTheNearNpcPlaysItsDeathClip) {
   EXPECT_GT(change / pixels, 10) << "mean change " << change / pixels;
 }
 
-
-// Mean of one colour channel (0 red, 1 green, 2 blue) over a box.
-double ChannelMean(const Image& image, int channel, int x0, int y0, int w, int h) {
-  double sum = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) sum += image.rgb[(static_cast<size_t>(y) * image.width + x) * 3 + channel];
-  return sum / (w * h);
-}
-
 TEST_F(EndToEnd, F1ShowsThePilotStatusWindow) {
   // F1 at frame 10 opens the window, at frame 30 closes it again.
   const std::string script =
@@ -221,16 +221,14 @@ TEST_F(EndToEnd, F1ShowsThePilotStatusWindow) {
       "30 key f1 down\n"
       "31 key f1 up\n"
       "45 key escape down\n";
-  const auto r = swtest::RunProgram(Program(), folder, Seams(folder, script, "5,20,40"), 900);
-  ASSERT_FALSE(r.killed) << r.out;
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(Run(script, "5,20,40"));
   Image before, open, closed;
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_5.ppm", before));
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_20.ppm", open));
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_40.ppm", closed));
+  ASSERT_TRUE(ReadFrame(5, before));
+  ASSERT_TRUE(ReadFrame(20, open));
+  ASSERT_TRUE(ReadFrame(40, closed));
   // The window's blue panel covers (10, 50) to (310, 350) only while it is open.
   auto blueCast = [](const Image& i) {
-    return ChannelMean(i, 2, 10, 50, 300, 300) - ChannelMean(i, 0, 10, 50, 300, 300);
+    return i.ChannelMean(2, 10, 50, 300, 300) - i.ChannelMean(0, 10, 50, 300, 300);
   };
   EXPECT_GT(blueCast(open), 15) << "open " << blueCast(open);
   EXPECT_LT(blueCast(before), 8) << "before " << blueCast(before);
@@ -249,19 +247,17 @@ TEST_F(EndToEnd, FlightShowsTheHudBars) {
       "10 key L down\n"
       "11 key L up\n"
       "40 key escape down\n";
-  const auto r = swtest::RunProgram(Program(), folder, Seams(folder, script, "5,30"), 900);
-  ASSERT_FALSE(r.killed) << r.out;
-  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(Run(script, "5,30"));
   Image foot, flight;
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_5.ppm", foot));
-  ASSERT_TRUE(ReadPpm(folder + "/frames/frame_30.ppm", flight));
+  ASSERT_TRUE(ReadFrame(5, foot));
+  ASSERT_TRUE(ReadFrame(30, flight));
   // Battery (yellow to green), shield (blue) and hull (red to orange), 400 by
   // 16 from x 312 at y 714, 732 and 750; the battery is full.
-  auto mean = [&](int channel, int y) { return ChannelMean(flight, channel, 312, y, 400, 16); };
+  auto mean = [&](int channel, int y) { return flight.ChannelMean(channel, 312, y, 400, 16); };
   EXPECT_GT(mean(1, 714), mean(2, 714) + 60) << "battery";
   EXPECT_GT(mean(2, 732), mean(0, 732) + 60) << "shield";
   EXPECT_GT(mean(0, 750), mean(2, 750) + 60) << "hull";
-  EXPECT_GT(ChannelMean(flight, 1, 700, 716, 10, 12), 100) << "the full battery reaches x 712";
+  EXPECT_GT(flight.ChannelMean(1, 700, 716, 10, 12), 100) << "the full battery reaches x 712";
   EXPECT_LT(flight.Mean(716, 714, 20, 52), 40) << "nothing right of the bars";
   // On foot there is no HUD.
   EXPECT_LT(foot.Mean(312, 714, 400, 52), 40);

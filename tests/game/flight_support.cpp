@@ -114,50 +114,32 @@ FakeObject* FlightTest::MakeShip() {
   return FakeEngine::Of(g.ship.shipEntity);
 }
 
+FakeObject* FlightTest::StartExpressTravel(float z) {
+  FakeObject* ring = engine.Make("model");
+  ring->position = {0, 0, z};
+  g.ship.expressTravel = true;
+  g.ship.expressDestination = ring;
+  return ring;
+}
+
 // ---- universe
 
 sw::SectorRecord& Universe::Sector(const std::string& guid, const std::string& name, const std::string& subtitle) {
-  sw::SectorRecord& s = sectors_.emplace_back();
-  s.name = name;
-  s.subtitle = subtitle;
+  sw::SectorRecord& s = UniverseBuilder::Sector(guid, name, subtitle);
   s.sectorText = guid + " text";
-  g_.universe.sectors.push_back(&s);
-  g_.universe.registry.push_back({sw::kGuidSector, guid, &s});
   return s;
 }
 
 sw::SpaceObjectRecord& Universe::Object(sw::SectorRecord& sector, const std::string& guid, const std::string& type,
                                         sw::Vec3 position) {
-  sw::SpaceObjectRecord& o = objects_.emplace_back();
-  o.guid = guid;
+  sw::SpaceObjectRecord& o = UniverseBuilder::Object(sector, guid, type, guid + ".gmf");
   o.name = guid + " name";
-  o.type = type;
-  o.model = guid + ".gmf";
   for (const sw::GuidEntry& e : g_.universe.registry)
     if (e.kind == sw::kGuidSector && e.record == &sector) o.sectorGuid = e.identifier;
   o.position[0] = position.x;
   o.position[1] = position.y;
   o.position[2] = position.z;
-  sector.objects.push_back(&o);
-  g_.universe.registry.push_back({sw::kGuidSpaceObject, guid, &o});
   return o;
-}
-
-sw::MarkerRecord& Universe::Marker(sw::SectorRecord& sector, const std::string& identifier, sw::Vec3 position) {
-  sw::MarkerRecord& m = markers_.emplace_back();
-  m.identifier = identifier;
-  m.position = position;
-  sector.markers.push_back(&m);
-  g_.universe.registry.push_back({sw::kGuidMarker, identifier, &m});
-  return m;
-}
-
-sw::GoodsRecord& Universe::Goods(const std::string& key, const std::string& name) {
-  sw::GoodsRecord& goods = goods_.emplace_back();
-  goods.goodsKey = key;
-  goods.displayName = name;
-  g_.universe.goods.push_back(&goods);
-  return goods;
 }
 
 sw::DialogueRecord& Universe::Dialogue(const std::string& identifier, int pages) {
@@ -168,7 +150,7 @@ sw::DialogueRecord& Universe::Dialogue(const std::string& identifier, int pages)
     d.pages.push_back(&p);
   }
   g_.universe.dialogues.push_back(&d);
-  g_.universe.registry.push_back({sw::kGuidDialogue, identifier, &d});
+  Register(sw::kGuidDialogue, identifier, &d);
   return d;
 }
 
@@ -177,7 +159,7 @@ sw::MissionRecord& Universe::Mission(const std::string& identifier, int reward) 
   m.title = identifier;
   m.reward = reward;
   g_.universe.missions.push_back(&m);
-  g_.universe.registry.push_back({sw::kGuidMission, identifier, &m});
+  Register(sw::kGuidMission, identifier, &m);
   return m;
 }
 

@@ -5,7 +5,9 @@
 //    space (positions only, as the fake hierarchy), PointEntity recorded; and
 //    it watches the calls that take entities for a 0 handle.
 //  - Universe builds sectors, space objects, markers, goods, dialogues and
-//    missions and enters them in the registry, the way content would.
+//    missions and enters them in the registry, the way content would: on top
+//    of UniverseBuilder, its sectors have a sector text and its objects a
+//    name, a model, their sector's guid and a position.
 #pragma once
 
 #include <deque>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "tests/game/game_fixture.h"
+#include "tests/game/universe_builder.h"
 
 namespace swtest {
 
@@ -43,17 +46,19 @@ class FlightTest : public GameTest {
   FlightTest() { g.camera = camera; }
   // Makes the ship at the camera (as the first flight frame does).
   FakeObject* MakeShip();
+  // Express travel under way towards a new ring at (0, 0, z); the ring.
+  FakeObject* StartExpressTravel(float z);
 };
 
-class Universe {
+class Universe : public UniverseBuilder {
  public:
-  explicit Universe(sw::GameState& g) : g_(g) {}
+  explicit Universe(sw::GameState& g) : UniverseBuilder(g) {}
 
+  // The sector text is "<guid> text".
   sw::SectorRecord& Sector(const std::string& guid, const std::string& name = "", const std::string& subtitle = "");
+  // Named "<guid> name", with the model "<guid>.gmf", always registered.
   sw::SpaceObjectRecord& Object(sw::SectorRecord& sector, const std::string& guid, const std::string& type,
                                 sw::Vec3 position = {});
-  sw::MarkerRecord& Marker(sw::SectorRecord& sector, const std::string& identifier, sw::Vec3 position);
-  sw::GoodsRecord& Goods(const std::string& key, const std::string& name);
   sw::DialogueRecord& Dialogue(const std::string& identifier, int pages = 1);
   sw::MissionRecord& Mission(const std::string& identifier, int reward = 0);
   sw::MissionStep& Step(sw::MissionRecord& mission, const std::string& type, const std::string& goodsKey,
@@ -62,11 +67,6 @@ class Universe {
                            const std::string& fighter, const std::string& number);
 
  private:
-  sw::GameState& g_;
-  std::deque<sw::SectorRecord> sectors_;
-  std::deque<sw::SpaceObjectRecord> objects_;
-  std::deque<sw::MarkerRecord> markers_;
-  std::deque<sw::GoodsRecord> goods_;
   std::deque<sw::DialogueRecord> dialogues_;
   std::deque<sw::DialoguePage> pages_;
   std::deque<sw::MissionRecord> missions_;

@@ -296,10 +296,7 @@ TEST(VectorAngle, TableOfVectors) {
 
 TEST_F(FlightTest, ExpressTravelFliesAtFourUntilTheRingIsPassed) {
   FakeObject* ship = MakeShip();
-  FakeObject* ring = engine.Make("model");
-  ring->position = {0, 0, 10};
-  g.ship.expressTravel = true;
-  g.ship.expressDestination = ring;
+  StartExpressTravel(10);
   g.ship.steeringOffsetX = 40;
   // Mouse and throttle have no say.
   engine.keysDown = {kW};
@@ -320,10 +317,7 @@ TEST_F(FlightTest, ExpressTravelFliesAtFourUntilTheRingIsPassed) {
 
 TEST_F(FlightTest, ExpressTravelEndsWhenItsRingIsFreed) {
   FakeObject* ship = MakeShip();
-  FakeObject* ring = engine.Make("model");
-  ring->position = {0, 0, 400};
-  g.ship.expressTravel = true;
-  g.ship.expressDestination = ring;
+  FakeObject* ring = StartExpressTravel(400);
   sw::FlightControl(g);
   EXPECT_FLOAT_EQ(ship->position.z, 4);
   ring->freed = true;

@@ -163,6 +163,35 @@ class GameTest : public ::testing::Test {
   FakeEngine engine;
   std::unique_ptr<sw::GameState> state = std::make_unique<sw::GameState>();
   sw::GameState& g = *state;
+
+  // The first drawing of that text, or none.
+  const TextDraw* Text(const std::string& text) const {
+    for (const TextDraw& t : engine.texts)
+      if (t.text == text) return &t;
+    return nullptr;
+  }
 };
+
+// The interface windows and station pages: the small, normal and large fonts,
+// the window and page backgrounds (64 by 64), at ten seconds of application
+// time so the first button press is past the button cooldowns.
+class InterfaceTest : public GameTest {
+ protected:
+  void SetUp() override {
+    g.ui.smallFont = engine.Make("font", "small");
+    g.ui.normalFont = engine.Make("font", "normal");
+    g.ui.largeFont = engine.Make("font", "large");
+    g.ui.windowBackground = engine.Make("texture", "background3");
+    g.ui.pageBackground = engine.Make("texture", "background2");
+    engine.appTime = 10000;
+  }
+};
+
+// The labels of a list's entries, in order.
+inline std::vector<std::string> Labels(const sw::ButtonGrid& grid) {
+  std::vector<std::string> out;
+  for (const sw::GameButton& b : grid.entries) out.push_back(b.label);
+  return out;
+}
 
 }  // namespace swtest

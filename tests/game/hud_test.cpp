@@ -63,12 +63,6 @@ class HudTest : public swtest::GameTest {
     return f;
   }
 
-  const swtest::TextDraw* Text(const std::string& text) const {
-    for (const auto& t : engine.texts)
-      if (t.text == text) return &t;
-    return nullptr;
-  }
-
   const swtest::ImageDraw* Image(sw::Handle texture) const {
     for (const auto& i : engine.images)
       if (i.texture == texture) return &i;

@@ -19,15 +19,10 @@ namespace {
 // "Vermögen:" in Windows-1252.
 const std::string kMoneyBytes = std::string("Verm") + static_cast<char>(0xF6) + "gen:";
 
-class TradeTest : public swtest::GameTest {
+class TradeTest : public swtest::InterfaceTest {
  protected:
   void SetUp() override {
-    g.ui.smallFont = engine.Make("font", "small");
-    g.ui.normalFont = engine.Make("font", "normal");
-    g.ui.largeFont = engine.Make("font", "large");
-    g.ui.windowBackground = engine.Make("texture", "background3");
-    g.ui.pageBackground = engine.Make("texture", "background2");
-    engine.appTime = 10000;
+    InterfaceTest::SetUp();
     station.name = "Hafen Nord";
     station.type = "STATION";
   }
@@ -38,6 +33,19 @@ class TradeTest : public swtest::GameTest {
     g.currentStation = &station;
     sw::SetupTradeScreen(g, g.ship, &station);
     sw::DrawTradeScreen(g);
+  }
+
+  // Docks where the station sells one good, ore at `price`, with `money` and
+  // `held` units of junk in a hold of `capacity`; then selects the ore.
+  void SelectOnlyGood(int money, int price, int capacity, int held) {
+    station.saleList.clear();
+    station.saleList.push_back({"Erz", "ore", 0, price});
+    g.ship.cargo.clear();
+    if (held) g.ship.cargo.push_back({"Schrott", "junk", held, 1});
+    g.ship.cargoCapacity = capacity;
+    g.player.money = money;
+    Dock();
+    PressGood(0);
   }
 
   // A press on entry i of the goods list, at (182, 190) with cells of 200 by 34.
@@ -62,12 +70,6 @@ class TradeTest : public swtest::GameTest {
   }
 
   sw::TradeScreen& Trade() { return g.ui.stationMenu.trade; }
-
-  const swtest::TextDraw* Text(const std::string& text) const {
-    for (const auto& t : engine.texts)
-      if (t.text == text) return &t;
-    return nullptr;
-  }
 
   sw::SpaceObjectRecord station;
 };
@@ -152,14 +154,7 @@ TEST_F(TradeTest, SelectingAGoodSetsTheSliderToWhatMoneyAndHoldAllow) {
       {"huge price", 30000, INT_MAX, 50, 0, 0},
   };
   for (const Case& c : cases) {
-    station.saleList.clear();
-    station.saleList.push_back({"Erz", "ore", 0, c.price});
-    g.ship.cargo.clear();
-    if (c.held) g.ship.cargo.push_back({"Schrott", "junk", c.held, 1});
-    g.ship.cargoCapacity = c.capacity;
-    g.player.money = c.money;
-    Dock();
-    PressGood(0);
+    SelectOnlyGood(c.money, c.price, c.capacity, c.held);
     EXPECT_EQ(Trade().goodsList.selected, 0) << c.what;
     EXPECT_EQ(Trade().amount.maximum, c.maximum) << c.what;
     EXPECT_EQ(Trade().amount.value, c.maximum) << c.what;
@@ -225,14 +220,7 @@ TEST_F(TradeTest, BuyingNeverGoesBelowZeroMoneyNorBeyondTheHold) {
       {"exactly the money", 2500, 100, 50, 0, 25, 0, 25},
   };
   for (const Case& c : cases) {
-    station.saleList.clear();
-    station.saleList.push_back({"Erz", "ore", 0, c.price});
-    g.ship.cargo.clear();
-    if (c.held) g.ship.cargo.push_back({"Schrott", "junk", c.held, 1});
-    g.ship.cargoCapacity = c.capacity;
-    g.player.money = c.money;
-    Dock();
-    PressGood(0);
+    SelectOnlyGood(c.money, c.price, c.capacity, c.held);
     // The slider as it may stand when money or hold changed after selecting.
     Trade().amount.value = c.slider;
     sw::BuyGoods(g);

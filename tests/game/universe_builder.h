@@ -61,8 +61,10 @@ class UniverseBuilder {
     g_.universe.registry.push_back({kind, identifier, record});
   }
 
- private:
+ protected:
   sw::GameState& g_;
+
+ private:
   std::deque<sw::SectorRecord> sectors_;
   std::deque<sw::SpaceObjectRecord> objects_;
   std::deque<sw::MarkerRecord> markers_;

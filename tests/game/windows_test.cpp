@@ -10,24 +10,17 @@
 #include <vector>
 
 #include "game/equipment_dock.h"
+#include "game/keys.h"
 #include "game/pilot_trade_board.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
 
 using swtest::FakeObject;
+using swtest::Labels;
 
-class WindowsTest : public swtest::GameTest {
+class WindowsTest : public swtest::InterfaceTest {
  protected:
-  void SetUp() override {
-    g.ui.smallFont = engine.Make("font", "small");
-    g.ui.normalFont = engine.Make("font", "normal");
-    g.ui.largeFont = engine.Make("font", "large");
-    g.ui.windowBackground = engine.Make("texture", "background3");
-    g.ui.pageBackground = engine.Make("texture", "background2");
-    engine.appTime = 10000;
-  }
-
   // One frame of the window keys with the given key hit (0 for none).
   void Frame(int key) {
     if (key) engine.Hit(key);
@@ -73,18 +66,6 @@ class WindowsTest : public swtest::GameTest {
     engine.mouseDown.insert(ENGINE_MOUSE_LEFT);
     engine.mouseX = x;
     engine.mouseY = y;
-  }
-
-  std::vector<std::string> Labels(const sw::ButtonGrid& grid) const {
-    std::vector<std::string> out;
-    for (const auto& b : grid.entries) out.push_back(b.label);
-    return out;
-  }
-
-  bool Drawn(const std::string& text) const {
-    for (const auto& t : engine.texts)
-      if (t.text == text) return true;
-    return false;
   }
 
   sw::SectorRecord sector;
@@ -329,7 +310,7 @@ TEST_F(WindowsTest, StationMenuDrawsTheTabsAndThePageOfTheTab) {
     engine.images.clear();
     g.ui.stationMenu.tab = tab;
     sw::DrawStationMenu(g);
-    EXPECT_TRUE(Drawn(title)) << tab;
+    EXPECT_TRUE(Text(title)) << tab;
     EXPECT_GE(engine.images.size(), 4u);
   }
   engine.texts.clear();
