@@ -17,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_queues.h"
 #include "engine/render/emitter.h"
+#include "engine/render/sprite_draw.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/group.h"
 #include "engine/scene/world.h"
@@ -43,52 +44,8 @@ CoronaState& S() {
 // The corona program, loaded at first use. A corona that cannot be drawn is
 // an engine error.
 TShader& CoronaShader() {
-  Ref<TShader>& slot = S().program;
-  if (!slot) {
-    try {
-      slot = LoadShader("abstract::corona.vert", "abstract::corona.frag", "", 120);
-    } catch (const ShaderError&) {
-      slot.reset();  // logged by the loader; reported below
-    }
-    if (!slot) log::Error("Failed to load shader.");
-  }
-  return *slot;
+  return render::SpriteProgram(S().program, "abstract::corona.vert", "abstract::corona.frag", "Failed to load shader.");
 }
-
-// The state the sprite changes and gives back: drawn over everything
-// (depth test and writes off), from both sides, without the view's alpha
-// test, added to what lies below unless the material blends otherwise.
-class SpriteState {
- public:
-  SpriteState()
-      : depthTest_(glIsEnabled(GL_DEPTH_TEST)), alphaTest_(glIsEnabled(GL_ALPHA_TEST)),
-        cull_(glIsEnabled(GL_CULL_FACE)) {
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glActiveTexture(GL_TEXTURE0);
-    render::DefaultSpriteTexture().Bind(0);
-  }
-  ~SpriteState() {
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_BLEND);
-    glDepthMask(depthMask_);
-    if (depthTest_) glEnable(GL_DEPTH_TEST);
-    if (alphaTest_) glEnable(GL_ALPHA_TEST);
-    if (cull_) glEnable(GL_CULL_FACE);
-    SetShader(nullptr);
-  }
-  SpriteState(const SpriteState&) = delete;
-  SpriteState& operator=(const SpriteState&) = delete;
-
- private:
-  GLboolean depthTest_, alphaTest_, cull_;
-  GLboolean depthMask_ = GL_TRUE;
-};
 
 // Issues the corona's next query for the camera, with occlusion culling on
 // for the call whatever the switch says, and without the view's alpha test
@@ -268,7 +225,9 @@ void TCorona::Render(TCamera& camera) {
   if (!(alpha > 0)) return;
   TShader& program = CoronaShader();
 
-  SpriteState state;
+  // Drawn over everything, added to what lies below unless the material
+  // blends otherwise.
+  const render::SpriteDrawState state(true, true);
   SetShader(&program);
   TMaterial* m =
       material && material->IsA(TMaterial::StaticClass()) ? static_cast<TMaterial*>(material.get()) : nullptr;

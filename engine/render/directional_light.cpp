@@ -113,16 +113,6 @@ Ref<TEntity> TDirectionalLight::Copy(int recursive) {
   return light;
 }
 
-void TDirectionalLight::CopyTo(TEntity& dest, int recursive) {
-  Ref<TEntity> hold(&dest);
-  if (auto* light = dynamic_cast<TLight*>(&dest)) {
-    light->SetShadowmapSize(shadowMapResolution);
-    light->SetConeAngles(innerconeangle, outerconeangle);
-    light->shadowsoftness = shadowsoftness;
-  }
-  TCamera::CopyTo(dest, recursive);
-}
-
 void TDirectionalLight::UpdateAABB() {
   if (FrustumOnly()) return;
   aabb = TAABB{};
@@ -154,8 +144,7 @@ void TDirectionalLight::RenderShadow(TCamera& camera) {
   Ref<TEntity> hold(this), holdCamera(&camera);
   if (!shadowmap && !CreateShadowmap()) DropShadowMaps();
   for (int i = 0; i < kClipPlaneSlots; ++i) SetClipPlane(i, nullptr);
-  cullposition = camera.GetPosition(1);
-  hascullposition = 1;
+  CullFrom(camera);
   Update(camera);
   // A light whose atlas cannot be made casts no shadow.
   if (!shadowmap) return;
@@ -166,17 +155,11 @@ void TDirectionalLight::RenderShadow(TCamera& camera) {
   clscolor = {0, 0, 0, 1};
   projMode = kOrthographic;
   const TMat4 saved = mat;
-  struct Restore {
-    TDirectionalLight& light;
-    TMat4 matrix;
-    ~Restore() {
-      light.mat = matrix;
-      light.projMode = 0;
-      light.clsmode = 0;
-      // Only the planes the driver has.
-      for (int plane = 6; plane <= 8 && plane < GLMaxClipPlanes(); ++plane) glDisable(GL_CLIP_PLANE0 + plane);
-    }
-  } restore{*this, saved};
+  const ShadowRenderScope restore(*this, [this] {
+    clsmode = 0;
+    // Only the planes the driver has.
+    for (int plane = 6; plane <= 8 && plane < GLMaxClipPlanes(); ++plane) glDisable(GL_CLIP_PLANE0 + plane);
+  });
 
   const TMat4 turn = saved.Normalize();
   const TVec3 i = turn.I(), j = turn.J(), k = turn.K();
@@ -226,22 +209,9 @@ void TDirectionalLight::DrawBegin() {
   const auto s = static_cast<std::size_t>(c);
   flippedaxes = 0;
   BeginShadowView(viewport[0], viewport[1], shadowMapResolution);
-  int width = 0, height = 0;
-  CurrentBufferSize(width, height);
-  glViewport(viewport[0], height - viewport[1] - viewport[3], viewport[2], viewport[3]);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-area[s], area[s], -area[s], area[s], nearRange, double(farRange) * muloffset[s]);
-  glMatrixMode(GL_MODELVIEW);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  LoadShadowProjection(area[s], false, muloffset[s]);
   // The first stage drawn clears the whole atlas.
-  if (c == kDrawnStages - 1) ClearBuffer();
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);
-  LoadShadowModelview();
+  LoadShadowDepthState(true, c == kDrawnStages - 1);
   TCamera::DetermineVisibleObjects(0);
 }
 

@@ -60,7 +60,6 @@ class TDirectionalLight : public TLight {
   int GetClass() const override { return kClassDirectionalLight; }
   LinkRef AddToGroup(TGroup& g) override;
   Ref<TEntity> Copy(int recursive) override;
-  void CopyTo(TEntity& dest, int recursive) override;
   // The point box at the light's position.
   void UpdateAABB() override;
   int Culled(RenderView&) override { return 0; }

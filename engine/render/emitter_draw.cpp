@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_queues.h"
 #include "engine/render/emitter.h"
+#include "engine/render/sprite_draw.h"
 #include "engine/render/surface_draw.h"
 #include "engine/scene/world.h"
 #include "engine/surface/surface.h"
@@ -41,52 +42,13 @@ DrawState& S() {
 // The engine's particle program, loaded once for all emitters. A missing
 // program is an engine error.
 TShader& ParticleShader() {
-  Ref<TShader>& slot = S().particles;
-  if (!slot) {
-    try {
-      slot = LoadShader("abstract::particles.vert", "abstract::particles.frag", "", 120);
-    } catch (const ShaderError&) {
-      slot.reset();  // logged by the loader; reported below
-    }
-    if (!slot) log::Error("Particle shader does not exist.");
-  }
-  return *slot;
+  return render::SpriteProgram(S().particles, "abstract::particles.vert", "abstract::particles.frag",
+                               "Particle shader does not exist.");
 }
 
 TMaterial* AsMaterial(Object* o) {
   return o && o->IsA(TMaterial::StaticClass()) ? static_cast<TMaterial*>(o) : nullptr;
 }
-
-// The drawing state a particle draw changes and gives back: the alpha test
-// the camera's view turns on (faded particles would fail it), depth writes
-// and culling (particles are flat sprites seen from either side), blending.
-class ParticleState {
- public:
-  ParticleState() : alphaTest_(glIsEnabled(GL_ALPHA_TEST)), cull_(glIsEnabled(GL_CULL_FACE)) {
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask_);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    render::DefaultSpriteTexture().Bind(0);
-  }
-  ~ParticleState() {
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_BLEND);
-    glDepthMask(depthMask_);
-    if (alphaTest_) glEnable(GL_ALPHA_TEST);
-    if (cull_) glEnable(GL_CULL_FACE);
-    SetShader(nullptr);
-  }
-  ParticleState(const ParticleState&) = delete;
-  ParticleState& operator=(const ParticleState&) = delete;
-
- private:
-  GLboolean alphaTest_, cull_;
-  GLboolean depthMask_ = GL_TRUE;
-};
 
 }  // namespace
 
@@ -214,7 +176,8 @@ void TEmitter::RenderSurface(TCamera& camera, TEmitter& drawer, const TMat4* pla
   if (!program) program = &ParticleShader();
   Tween();
 
-  ParticleState state;
+  // Depth-tested, blended by alpha.
+  const render::SpriteDrawState state(false, false);
   SetShader(program);
   TShaderReference& ref = *program->reference;
   const float life = static_cast<float>(std::max(1, lifetime));

@@ -107,6 +107,19 @@ int TLight::Refresh(const TMesh* mesh) {
   return 0;
 }
 
+std::vector<Ref<TMesh>> TLight::LiveAffectedMeshes() {
+  std::vector<Ref<TMesh>> meshes;
+  for (auto it = affectedMeshes.begin(); it != affectedMeshes.end();) {
+    if (!it->second->valid) {
+      it = affectedMeshes.erase(it);
+      continue;
+    }
+    meshes.push_back(it->second);
+    ++it;
+  }
+  return meshes;
+}
+
 void TLight::AddMesh(TMesh& mesh) {
   affectedMeshes[&mesh] = Ref<TMesh>(&mesh);
   mesh.affectedLights[this] = Ref<TEntity>(this);
@@ -169,6 +182,16 @@ void TLight::Free() {
 }
 
 LinkRef TLight::AddToGroup(TGroup&) { return LinkRef(); }
+
+void TLight::CopyTo(TEntity& dest, int recursive) {
+  Ref<TEntity> hold(&dest);
+  if (auto* light = dynamic_cast<TLight*>(&dest)) {
+    light->SetShadowmapSize(shadowMapResolution);
+    light->SetConeAngles(innerconeangle, outerconeangle);
+    light->shadowsoftness = shadowsoftness;
+  }
+  TCamera::CopyTo(dest, recursive);
+}
 
 void TLight::SetCallback(HostCallback fn, int id) {
   TCamera::SetCallback(fn, id);

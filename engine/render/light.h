@@ -46,6 +46,7 @@
 // a redraw and its children do not move.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -183,6 +184,9 @@ class TLight : public TCamera {
 
   void Free() override;
   LinkRef AddToGroup(TGroup& g) override;
+  // A light destination also takes the map size, the cone angles and the
+  // softness.
+  void CopyTo(TEntity& dest, int recursive) override;
   // Id 101 is also the intensity callback (and resets the intensity).
   void SetCallback(HostCallback fn, int id) override;
   void ShowUpdate() override;
@@ -203,6 +207,33 @@ class TLight : public TCamera {
  protected:
   void MoveWorldLists(TWorld& from, TWorld& to) override;
 
+  // Puts the light's matrix back and its projection mode to 0 when a shadow
+  // render ends, however it ends, after the kind's own `more` steps.
+  class ShadowRenderScope {
+   public:
+    ShadowRenderScope(TLight& light, std::function<void()> more);
+    ~ShadowRenderScope();
+    ShadowRenderScope(const ShadowRenderScope&) = delete;
+    ShadowRenderScope& operator=(const ShadowRenderScope&) = delete;
+
+   private:
+    TLight& light_;
+    TMat4 matrix_;
+    std::function<void()> more_;
+  };
+
+  // The maps of a cube or spot light before it renders: made (and the
+  // light refreshed) when it has none; false when they cannot be made, and
+  // then none are kept.
+  bool EnsureShadowMaps();
+  // Rebuilds the affected meshes when the light has not rendered yet or
+  // `moved` says it has moved since, then remembers this matrix.
+  void FollowRenderMatrix(bool (*moved)(const TMat4& last, const TMat4& now));
+  // Culling distances and levels of detail of the coming shadow views
+  // measure from the viewing camera.
+  void CullFrom(TCamera& camera);
+  // The affected meshes that are still valid (the others leave the map).
+  std::vector<Ref<TMesh>> LiveAffectedMeshes();
   // The caster passes of one map: by the shadow-caster bits, one pass into
   // the map, or the static cache drawn (when staticDirty), copied into the
   // map and the dynamic casters drawn over it. Each pass is a Render of the
@@ -210,15 +241,20 @@ class TLight : public TCamera {
   void RenderCasterPasses(TBuffer& map, TBuffer* cache, bool staticDirty);
   // Sets the raw global matrix of a shadow view (no entity update).
   void SetViewMatrix(const TMat4& m) { mat = m; }
-  // Loads the perspective projection of a shadow view on the GL viewport of
-  // the camera viewport: half-extent near * tangent, far farRange * mul.
-  void LoadShadowPerspective(float tangent, float mul);
+  // Loads the projection of a shadow view on the GL viewport of the camera
+  // viewport, far farRange * mul: perspective of half-extent near * tangent,
+  // or orthographic of that half-extent.
+  void LoadShadowProjection(float tangentOrExtent, bool perspective, float mul);
   // The common start of a shadow view: a new depth-sort map, the view
   // counter, the viewport of the map (x, y, size), the frustum.
   void BeginShadowView(int x, int y, int size);
   // The shadow modelview: pushed identity, scale (1, 1, -1), the inverse of
   // the light's matrix.
   void LoadShadowModelview();
+  // The depth and culling state of a shadow view (depth writes, depth test
+  // LEQUAL, back faces culled, front faces clockwise or not), the map
+  // cleared when `clear`, then the shadow modelview.
+  void LoadShadowDepthState(bool clockwise, bool clear);
   // Draws the queued batches and the terrain batches in shadow mode with
   // polygon offset, then DrawZSortObjects; counts the pass.
   void DrawShadowCasters(bool terrainFirst);

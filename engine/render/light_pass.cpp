@@ -120,6 +120,13 @@ void SetLight0(TLight& light, float range) {
   glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, static_cast<float>(light.shadowMapResolution));
 }
 
+// The colour and depth of a transparent-shadow buffer on their units (the
+// active unit is left as the binding leaves it).
+void BindTransparent(TBuffer& transparent) {
+  if (TTexture* depth = transparent.GetDepthBuffer()) depth->Bind(kTransparentDepthUnit);
+  if (TTexture* colour = transparent.GetColorBuffer(0)) colour->Bind(kLightTextureUnit);
+}
+
 // What a light brings to the light pass besides its values.
 struct LightOptions {
   int lightTexture = 0;
@@ -139,8 +146,7 @@ LightOptions Options(TLight& light, TBuffer* transparent, int gbufferSpecular, i
       o.lightTexture = 1;
     }
   if (transparent) {
-    if (TTexture* depth = transparent->GetDepthBuffer()) depth->Bind(kTransparentDepthUnit);
-    if (TTexture* colour = transparent->GetColorBuffer(0)) colour->Bind(kLightTextureUnit);
+    BindTransparent(*transparent);
     o.lightTexture = 1;
     o.transparent = 1;
   }
@@ -160,6 +166,28 @@ void SetShadowClip(TShaderReference& ref, const TLight& light, const float* far,
 void BindMap(TTexture* map) {
   if (map) map->Bind(kShadowUnit);
   glActiveTexture(GL_TEXTURE0);
+}
+
+// The size of a light's shadow map and the blur it gives, in texels of the
+// map's width.
+void SetShadowMapSize(TShaderReference& ref, const TLight& light, TTexture& map) {
+  const float width = static_cast<float>(map.Width(0));
+  SetFloat(ref.uniform_shadowsoftness, light.shadowsoftness / width);
+  SetFloat(ref.uniform_shadowjitter, light.shadowsoftness / width);
+  SetVec2(ref.uniform_shadowmapsize, width, static_cast<float>(map.Height(0)));
+}
+
+// The program of a point or spot light's pass, current and with light 0 set;
+// null when it did not build.
+TShaderReference* UseLightProgram(int kind, TLight& light, const LightOptions& o, int glow) {
+  TShader* shader = GetLightShader(kind, o.quality, o.specular, o.lightTexture, 0, 0, light.inversesquarefalloff, 0,
+                                   glow);
+  if (!shader) return nullptr;
+  SetShader(shader);
+  TShaderReference* ref = Program(*shader);
+  if (!ref) return nullptr;
+  SetLight0(light, light.range);
+  return ref;
 }
 
 // ---- the passes ----------------------------------------------------------------------
@@ -227,10 +255,7 @@ void DirectionalPasses(CameraPass& pass) {
       }
       SetShadowClip(*ref, *light, far, bias, o.transparent);
       if (light->shadowmap) {
-        const float width = static_cast<float>(light->shadowmap->Width(0));
-        SetVec2(ref->uniform_shadowmapsize, width, static_cast<float>(light->shadowmap->Height(0)));
-        SetFloat(ref->uniform_shadowjitter, light->shadowsoftness / width);
-        SetFloat(ref->uniform_shadowsoftness, light->shadowsoftness / width);
+        SetShadowMapSize(*ref, *light, *light->shadowmap);
         BindMap(light->shadowmap.get());
       }
     }
@@ -254,20 +279,10 @@ void PointPasses(CameraPass& pass) {
     auto* light = dynamic_cast<TPointLight*>(held.get());
     if (!light || !light->valid) continue;
     const LightOptions o = Options(*light, light->shadowbuffer2[0].get(), pass.specular, pass.quality);
-    TShader* shader = GetLightShader(kPointLightKind, o.quality, o.specular, o.lightTexture, 0, 0,
-                                     light->inversesquarefalloff, 0, pass.glow);
-    if (!shader) continue;
-    SetShader(shader);
-    TShaderReference* ref = Program(*shader);
+    TShaderReference* ref = UseLightProgram(kPointLightKind, *light, o, pass.glow);
     if (!ref) continue;
-    SetLight0(*light, light->range);
     TTexture* first = light->faceshadowbuffer[0] ? light->faceshadowbuffer[0]->GetDepthBuffer() : nullptr;
-    if (first) {
-      const float width = static_cast<float>(first->Width(0));
-      SetFloat(ref->uniform_shadowsoftness, light->shadowsoftness / width);
-      SetFloat(ref->uniform_shadowjitter, light->shadowsoftness / width);
-      SetVec2(ref->uniform_shadowmapsize, width, static_cast<float>(first->Height(0)));
-    }
+    if (first) SetShadowMapSize(*ref, *light, *first);
     glDepthFunc(GL_GEQUAL);
     const TVec3 at = light->mat.Translation();
     SetVec3(ref->uniform_lightposition0, PointInCamera(camera, at));
@@ -276,8 +291,7 @@ void PointPasses(CameraPass& pass) {
       if (TBuffer* map = light->faceshadowbuffer[n].get()) BindMap(map->GetDepthBuffer());
       TBuffer* transparent = light->shadowbuffer2[n].get();
       if (transparent) {
-        if (TTexture* depth = transparent->GetDepthBuffer()) depth->Bind(kTransparentDepthUnit);
-        if (TTexture* colour = transparent->GetColorBuffer(0)) colour->Bind(kLightTextureUnit);
+        BindTransparent(*transparent);
         glActiveTexture(GL_TEXTURE0);
       }
       SetVec3(ref->uniform_lightdirection, TPointLight::PassDirection(f));
@@ -313,15 +327,9 @@ void SpotPasses(CameraPass& pass) {
     if (!light || !light->valid) continue;
     const LightOptions o = Options(*light, light->shadowbuffer2[0].get(), pass.specular, pass.quality);
     if (light->shadowmap) BindMap(light->shadowmap.get());
-    TShader* shader = GetLightShader(kSpotLightKind, o.quality, o.specular, o.lightTexture, 0, 0,
-                                     light->inversesquarefalloff, 0, pass.glow);
-    if (!shader) continue;
-    SetShader(shader);
-    TShaderReference* ref = Program(*shader);
+    TShaderReference* ref = UseLightProgram(kSpotLightKind, *light, o, pass.glow);
     if (!ref) continue;
-    SetLight0(*light, light->range);
-    const float width = light->shadowmap ? static_cast<float>(light->shadowmap->Width(0)) : 0;
-    if (light->shadowmap) SetFloat(ref->uniform_shadowsoftness, light->shadowsoftness / width);
+    if (light->shadowmap) SetShadowMapSize(*ref, *light, *light->shadowmap);
     SetVec3(ref->uniform_lightdirection, VectorInCamera(camera, light->mat.K()).Normalize());
     const double inner = light->innerconeangle * std::numbers::pi / 180;
     const double outer = light->outerconeangle * std::numbers::pi / 180;
@@ -333,10 +341,6 @@ void SpotPasses(CameraPass& pass) {
     if (pass.quality > 0 || o.lightTexture) {
       light->CalculateProjectionMatrix();
       SetMat3(ref->uniform_lightmatrix0, light->projectionMatrix[0].Inverse().Times(camera.mat));
-    }
-    if (light->shadowmap) {
-      SetVec2(ref->uniform_shadowmapsize, width, static_cast<float>(light->shadowmap->Height(0)));
-      SetFloat(ref->uniform_shadowjitter, light->shadowsoftness / width);
     }
     const float far[4] = {light->farRange * light->muloffset[0], 0, 0, 0};
     const float bias[4] = {light->offset[0], 0, 0, 0};

@@ -46,6 +46,40 @@ class ShadowDrawing {
 
 }  // namespace
 
+// ---- the start and end of a shadow render ----------------------------------------
+
+TLight::ShadowRenderScope::ShadowRenderScope(TLight& light, std::function<void()> more)
+    : light_(light), matrix_(light.mat), more_(std::move(more)) {}
+
+TLight::ShadowRenderScope::~ShadowRenderScope() {
+  if (more_) more_();
+  light_.mat = matrix_;
+  light_.projMode = 0;
+}
+
+bool TLight::EnsureShadowMaps() {
+  if (HasShadowMap()) return true;
+  // A light whose maps cannot be made casts no shadow.
+  if (!CreateShadowmap()) {
+    DropShadowMaps();
+    return false;
+  }
+  Refresh(nullptr);
+  return true;
+}
+
+void TLight::FollowRenderMatrix(bool (*moved)(const TMat4& last, const TMat4& now)) {
+  if (!haslastrendermatrix || moved(lastRenderMatrix, mat)) UpdateAffectedMeshes();
+  lastRenderMatrix = mat;
+  haslastrendermatrix = 1;
+}
+
+void TLight::CullFrom(TCamera& camera) {
+  cullposition = camera.GetPosition(1);
+  hascullposition = 1;
+  LODPosition = cullposition;
+}
+
 // ---- caster passes ---------------------------------------------------------------
 
 void TLight::RenderCasterPasses(TBuffer& map, TBuffer* cache, bool staticDirty) {
@@ -89,14 +123,19 @@ void TLight::BeginShadowView(int x, int y, int size) {
   UpdateFrustum();
 }
 
-void TLight::LoadShadowPerspective(float tangent, float mul) {
+void TLight::LoadShadowProjection(float tangentOrExtent, bool perspective, float mul) {
   int width = 0, height = 0;
   CurrentBufferSize(width, height);
+  // The viewport counts y from the top, GL from the bottom.
   glViewport(viewport[0], height - viewport[1] - viewport[3], viewport[2], viewport[3]);
-  const double x = double(nearRange) * tangent, y = x / aspect;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glFrustum(-x, x, -y, y, nearRange, double(farRange) * mul);
+  if (perspective) {
+    const double x = double(nearRange) * tangentOrExtent, y = x / aspect;
+    glFrustum(-x, x, -y, y, nearRange, double(farRange) * mul);
+  } else {
+    glOrtho(-tangentOrExtent, tangentOrExtent, -tangentOrExtent, tangentOrExtent, nearRange, double(farRange) * mul);
+  }
   glMatrixMode(GL_MODELVIEW);
 }
 
@@ -104,6 +143,17 @@ void TLight::LoadShadowModelview() {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadMatrixf(ViewMatrix().Pointer());
+}
+
+void TLight::LoadShadowDepthState(bool clockwise, bool clear) {
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  if (clear) ClearBuffer();
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(clockwise ? GL_CW : GL_CCW);
+  LoadShadowModelview();
 }
 
 void TLight::CollectTerrainShadows() {
@@ -156,17 +206,7 @@ void TLight::DrawTransparentShadows(TBuffer& transparent, bool clear, float tang
   glEnable(GL_DEPTH_TEST);
   UpdateViewport();
   UpdateFrustum();
-  if (perspective) {
-    LoadShadowPerspective(tangentOrExtent, mul);
-  } else {
-    int width = 0, height = 0;
-    CurrentBufferSize(width, height);
-    glViewport(viewport[0], height - viewport[1] - viewport[3], viewport[2], viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-tangentOrExtent, tangentOrExtent, -tangentOrExtent, tangentOrExtent, nearRange, double(farRange) * mul);
-    glMatrixMode(GL_MODELVIEW);
-  }
+  LoadShadowProjection(tangentOrExtent, perspective, mul);
   clscolor = {1, 1, 1, 1};
   clsmode = kClearDepth | kClearColor;
   // The whole buffer: a directional light's stages share one.

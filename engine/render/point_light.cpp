@@ -217,16 +217,6 @@ Ref<TEntity> TPointLight::Copy(int recursive) {
   return light;
 }
 
-void TPointLight::CopyTo(TEntity& dest, int recursive) {
-  Ref<TEntity> hold(&dest);
-  if (auto* light = dynamic_cast<TLight*>(&dest)) {
-    light->SetShadowmapSize(shadowMapResolution);
-    light->SetConeAngles(innerconeangle, outerconeangle);
-    light->shadowsoftness = shadowsoftness;
-  }
-  TCamera::CopyTo(dest, recursive);
-}
-
 void TPointLight::UpdateAABB() {
   if (FrustumOnly()) return;
   const TVec3 p = mat.Translation();

@@ -68,7 +68,6 @@ class TPointLight : public TLight {
   int GetClass() const override { return kClassPointLight; }
   LinkRef AddToGroup(TGroup& g) override;
   Ref<TEntity> Copy(int recursive) override;
-  void CopyTo(TEntity& dest, int recursive) override;
   // The cube of half-size `range` about the position.
   void UpdateAABB() override;
   int CullsAABB(const TAABB& box) override;

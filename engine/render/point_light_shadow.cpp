@@ -22,38 +22,19 @@ bool MovedFrom(const TMat4& last, const TMat4& now) {
 
 void TPointLight::RenderShadow(TCamera& camera) {
   Ref<TEntity> hold(this), holdCamera(&camera);
-  if (!HasShadowMap()) {
-    // A light whose maps cannot be made casts no shadow.
-    if (!CreateShadowmap()) {
-      DropShadowMaps();
-      return;
-    }
-    Refresh(nullptr);
-  }
-  if (!haslastrendermatrix || MovedFrom(lastRenderMatrix, mat)) UpdateAffectedMeshes();
-  lastRenderMatrix = mat;
-  haslastrendermatrix = 1;
+  if (!EnsureShadowMaps()) return;
+  FollowRenderMatrix(&MovedFrom);
 
-  cullposition = camera.GetPosition(1);
-  hascullposition = 1;
-  LODPosition = cullposition;
+  CullFrom(camera);
   projMode = kPerspective;
-  const TMat4 saved = mat;
   const TVec3 at = mat.Translation();
   for (int v = 0; v < kFaces; ++v)
     if (drawShadowNeeded & StaticBit(v)) drawShadowNeeded |= DynamicBit(v);
 
-  // The light's matrix is put back as it was, however the passes end.
-  struct Restore {
-    TPointLight& light;
-    TMat4 matrix;
-    ~Restore() {
-      light.mat = matrix;
-      light.flippedaxes = 0;
-      light.projMode = 0;
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-  } restore{*this, saved};
+  const ShadowRenderScope restore(*this, [this] {
+    flippedaxes = 0;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  });
 
   for (int p = 0; p < kFaces; ++p) {
     currentpass = p;
@@ -75,16 +56,9 @@ void TPointLight::DrawBegin() {
   // way round.
   flippedaxes = mat.Determinant() < 0 ? 1 : 0;
   BeginShadowView(0, 0, shadowMapResolution);
-  LoadShadowPerspective(theta, muloffset[0]);
-  glDepthMask(GL_TRUE);
+  LoadShadowProjection(theta, true, muloffset[0]);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  ClearBuffer();
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  LoadShadowModelview();
-  glFrontFace(GL_CCW);
+  LoadShadowDepthState(false, true);
   projectionMatrix[0] = mat;
   DetermineVisibleObjects(staticmode);
 }
@@ -96,16 +70,7 @@ void TPointLight::DetermineVisibleObjects(int mode) {
   }
   ClearDrawQueues();
   const Ref<TSolid> face = volume[static_cast<std::size_t>(currentvolume)];
-  std::vector<Ref<TMesh>> meshes;
-  for (auto it = affectedMeshes.begin(); it != affectedMeshes.end();) {
-    if (!it->second->valid) {
-      it = affectedMeshes.erase(it);
-      continue;
-    }
-    meshes.push_back(it->second);
-    ++it;
-  }
-  for (const Ref<TMesh>& mesh : meshes) {
+  for (const Ref<TMesh>& mesh : LiveAffectedMeshes()) {
     if (mesh->castshadows == 0 || mesh->Hidden() || !CasterSelected(*mesh, mode)) continue;
     if (face && face->IntersectsAABB(mesh->aabb)) mesh->Draw(*this, 0);
   }

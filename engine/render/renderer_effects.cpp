@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw2d.h"
 #include "engine/render/framework.h"
+#include "engine/render/optional_uniforms.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/space_transform.h"
 #include "engine/texture/texture_commands.h"
@@ -25,24 +26,11 @@ namespace {
 
 constexpr TVec4 kWhite{1, 1, 1, 1};
 
-// Sets a uniform only where the program has it: a program of the host's
-// own may leave out what it does not use, and that is not worth a warning
-// every frame.
-bool HasUniform(TShader& shader, const std::string& name) {
-  return shader.reference && shader.reference->GetUniform(name, 0) != nullptr;
-}
-
-void SetVec2(TShader& shader, const char* name, const TVec2& v) {
-  if (HasUniform(shader, name)) shader.SetVec2(name, &v.x, 1);
-}
-
-void SetVec3(TShader& shader, const char* name, const TVec3& v) {
-  if (HasUniform(shader, name)) shader.SetVec3(name, &v.x, 1);
-}
-
-void SetVec4(TShader& shader, const char* name, const TVec4& v) {
-  if (HasUniform(shader, name)) shader.SetVec4(name, v.Pointer(), 1);
-}
+// Values a program of the host's own may leave out.
+using render::optional_uniforms::SetFloat;
+using render::optional_uniforms::SetVec2;
+using render::optional_uniforms::SetVec3;
+using render::optional_uniforms::SetVec4;
 
 // The 2D drawing colour and blend mode of an overlay pass, back to white
 // and no blending afterwards.
@@ -115,7 +103,7 @@ int TRenderer::DrawEffectSSAO(TTexture& color, TTexture& depth, TTexture& surfac
   }
   TShader& shader = *filter_ssao[static_cast<std::size_t>(variant)];
   SetShader(&shader);
-  if (HasUniform(shader, "aosizereduce")) shader.SetFloat("aosizereduce", 2);
+  SetFloat(shader, "aosizereduce", 2);
   if (gbuffer && gbuffer->depthbuffer) {
     gbuffer->depthbuffer->Clamp(1, 1, 1);
     gbuffer->depthbuffer->SetFilter(ENGINE_FILTER_NEAREST);

@@ -31,6 +31,7 @@
 #include "engine/render/hooks.h"
 #include "engine/render/light.h"
 #include "engine/render/light_pass.h"
+#include "engine/render/optional_uniforms.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/space_transform.h"
@@ -54,23 +55,12 @@ bool Alive(const Ref<T>& e) {
   return e && e->valid;
 }
 
-// Sets a uniform only where the program has it (a material of the host's
-// own need not use every value).
-bool HasUniform(TShader& shader, const std::string& name) {
-  return shader.reference && shader.reference->GetUniform(name, 0) != nullptr;
-}
-void SetFloat(TShader& shader, const char* name, float v) {
-  if (HasUniform(shader, name)) shader.SetFloat(name, v);
-}
-void SetVec2(TShader& shader, const char* name, const TVec2& v) {
-  if (HasUniform(shader, name)) shader.SetVec2(name, &v.x, 1);
-}
-void SetVec3(TShader& shader, const char* name, const TVec3& v) {
-  if (HasUniform(shader, name)) shader.SetVec3(name, &v.x, 1);
-}
-void SetVec4(TShader& shader, const char* name, const TVec4& v) {
-  if (HasUniform(shader, name)) shader.SetVec4(name, v.Pointer(), 1);
-}
+// Values a program of the host's own may leave out.
+using render::optional_uniforms::HasUniform;
+using render::optional_uniforms::SetFloat;
+using render::optional_uniforms::SetVec2;
+using render::optional_uniforms::SetVec3;
+using render::optional_uniforms::SetVec4;
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 

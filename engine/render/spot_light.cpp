@@ -150,16 +150,6 @@ Ref<TEntity> TSpotLight::Copy(int recursive) {
   return light;
 }
 
-void TSpotLight::CopyTo(TEntity& dest, int recursive) {
-  Ref<TEntity> hold(&dest);
-  if (auto* light = dynamic_cast<TLight*>(&dest)) {
-    light->SetShadowmapSize(shadowMapResolution);
-    light->SetConeAngles(innerconeangle, outerconeangle);
-    light->shadowsoftness = shadowsoftness;
-  }
-  TCamera::CopyTo(dest, recursive);
-}
-
 // ---- shadow map ---------------------------------------------------------------------------
 
 int TSpotLight::CreateShadowmap() {
@@ -181,39 +171,22 @@ int TSpotLight::CreateShadowmap() {
 
 void TSpotLight::RenderShadow(TCamera& camera) {
   Ref<TEntity> hold(this), holdCamera(&camera);
-  if (!shadowmap) {
-    // A light whose map cannot be made casts no shadow.
-    if (!CreateShadowmap()) {
-      DropShadowMaps();
-      return;
-    }
-    Refresh(nullptr);
-  }
+  if (!EnsureShadowMaps()) return;
   if (updatevolumesneeded || !volume) {
     UpdateVolumes();
     updatevolumesneeded = 0;
   }
   completeUpdateNeeded = 0;
-  if (!haslastrendermatrix || RowsDiffer(lastRenderMatrix, mat)) UpdateAffectedMeshes();
-  lastRenderMatrix = mat;
-  haslastrendermatrix = 1;
+  FollowRenderMatrix(&RowsDiffer);
 
-  cullposition = camera.GetPosition(1);
-  hascullposition = 1;
-  LODPosition = cullposition;
+  CullFrom(camera);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   if (world) world->ShadowsDrawn += 1;
 
-  struct Restore {
-    TSpotLight& light;
-    TMat4 matrix;
-    ~Restore() {
-      light.ClearDrawQueues();
-      light.projMode = 0;
-      light.mat = matrix;
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-  } restore{*this, mat};
+  const ShadowRenderScope restore(*this, [this] {
+    ClearDrawQueues();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  });
   CalculateProjectionMatrix();
   projMode = kPerspective;
   clsmode = kClearDepth;
@@ -236,30 +209,14 @@ void TSpotLight::DrawBegin() {
   theta = ConeTangent();
   flippedaxes = 0;
   BeginShadowView(0, 0, shadowMapResolution);
-  LoadShadowPerspective(theta, muloffset[0]);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);
-  ClearBuffer();
-  LoadShadowModelview();
+  LoadShadowProjection(theta, true, muloffset[0]);
+  LoadShadowDepthState(true, true);
   DetermineVisibleObjects(staticmode);
 }
 
 void TSpotLight::DetermineVisibleObjects(int mode) {
   ClearDrawQueues();
-  std::vector<Ref<TMesh>> meshes;
-  for (auto it = affectedMeshes.begin(); it != affectedMeshes.end();) {
-    if (!it->second->valid) {
-      it = affectedMeshes.erase(it);
-      continue;
-    }
-    meshes.push_back(it->second);
-    ++it;
-  }
-  for (const Ref<TMesh>& mesh : meshes)
+  for (const Ref<TMesh>& mesh : LiveAffectedMeshes())
     if (mesh->castshadows != 0 && !mesh->Hidden() && CasterSelected(*mesh, mode)) mesh->Draw(*this, 0);
   CollectTerrainShadows();
 }

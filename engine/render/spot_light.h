@@ -39,7 +39,6 @@ class TSpotLight : public TLight {
   int GetClass() const override { return kClassSpotLight; }
   LinkRef AddToGroup(TGroup& g) override;
   Ref<TEntity> Copy(int recursive) override;
-  void CopyTo(TEntity& dest, int recursive) override;
   // The local box (-t r, -t r, 0) to (t r, t r, r) with t = tan(outer),
   // through the global matrix.
   void UpdateAABB() override;

@@ -22,12 +22,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kColorMapUnit = 10;
-constexpr int kVisibilityUnit = 11;
-constexpr int kBaseUnit = 12;
-constexpr int kAlphaUnit = 13;
-constexpr int kNormalUnit = 14;
-constexpr int kHeightUnit = 15;
 constexpr int kBaseSlot = 12;
 
 TMaterial* MaterialOf(const TTerrain& t) {
@@ -63,21 +57,21 @@ TerrainDrawScope::TerrainDrawScope(TTerrain& t)
   ShaderEnv().terrainScale = t.scale;
   ShaderEnv().terrainSize = t.size;
   if (t.colormapbuffer)
-    if (TTexture* color = t.colormapbuffer->GetColorBuffer(0)) color->Bind(kColorMapUnit);
-  if (t.visibilitytexture) t.visibilitytexture->Bind(kVisibilityUnit);
-  if (t.basetexture && t.basetexture->reference) t.basetexture->Bind(kBaseUnit);
-  if (t.alphatexture) t.alphatexture->Bind(kAlphaUnit);
-  if (t.normaltexture) t.normaltexture->Bind(kNormalUnit);
+    if (TTexture* color = t.colormapbuffer->GetColorBuffer(0)) color->Bind(terrain::kColorMapUnit);
+  if (t.visibilitytexture) t.visibilitytexture->Bind(terrain::kVisibilityUnit);
+  if (t.basetexture && t.basetexture->reference) t.basetexture->Bind(terrain::kBaseUnit);
+  if (t.alphatexture) t.alphatexture->Bind(terrain::kAlphaUnit);
+  if (t.normaltexture) t.normaltexture->Bind(terrain::kNormalUnit);
   if (t.heightmap) {
     t.heightmap->SetFilter(ENGINE_FILTER_NEAREST);
-    t.heightmap->Bind(kHeightUnit);
+    t.heightmap->Bind(terrain::kHeightUnit);
   }
 }
 
 TerrainDrawScope::~TerrainDrawScope() {
   if (terrain_.heightmap) {
     terrain_.heightmap->SetFilter(ENGINE_FILTER_LINEAR);
-    terrain_.heightmap->Bind(kHeightUnit);
+    terrain_.heightmap->Bind(terrain::kHeightUnit);
   }
   glActiveTexture(GL_TEXTURE0);
   ShaderEnv().terrainScale = scale_;

@@ -17,6 +17,7 @@
 #include "engine/material/shader_commands.h"
 #include "engine/platform/graphics.h"
 #include "engine/terrain/terrain.h"
+#include "engine/terrain/terrain_shader.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/image_writers.h"
 #include "engine/texture/texture_commands.h"
@@ -25,12 +26,6 @@
 namespace engine {
 
 namespace {
-
-constexpr int kColorMapUnit = 10;
-constexpr int kVisibilityUnit = 11;
-constexpr int kAlphaUnit = 13;
-constexpr int kNormalUnit = 14;
-constexpr int kHeightUnit = 15;
 
 // Makes a buffer current for one pass and the previous one current again.
 class BufferPass {
@@ -97,7 +92,7 @@ void TTerrain::MakeMaps() {
   normaltexture = Ref<TTexture>(normalbuffer->GetColorBuffer(0));
   normaltexture->SetFilter(2);
   normaltexture->Clamp(1, 1, 1);
-  normaltexture->Bind(kNormalUnit);
+  normaltexture->Bind(terrain::kNormalUnit);
   Collector::Collect();
 
   alphabuffer = TBuffer::Create(resolution, resolution, kBufferColor0);
@@ -105,7 +100,7 @@ void TTerrain::MakeMaps() {
   alphatexture = Ref<TTexture>(alphabuffer->GetColorBuffer(0));
   alphatexture->SetFilter(2);
   alphatexture->Clamp(1, 1, 1);
-  alphatexture->Bind(kAlphaUnit);
+  alphatexture->Bind(terrain::kAlphaUnit);
   Collector::Collect();
 
   heightmap = CreateTexture(resolution, resolution, 7);
@@ -119,7 +114,7 @@ void TTerrain::MakeMaps() {
     log::Print("Failed to attach heightmap to buffer - " + LastBufferError());
   heightmap->SetFilter(3);
   heightmap->Clamp(1, 1, 1);
-  heightmap->Bind(kHeightUnit);
+  heightmap->Bind(terrain::kHeightUnit);
   UpdateHeightmap(-1, -1, 1, 1);
   Collector::Collect();
 
@@ -159,7 +154,7 @@ void TTerrain::UpdateHeightmap(int x, int y, int width, int height) {
   if (!samples || !heightmap || !platform::GraphicsOpen()) return;
   const bool all = x == -1 && y == -1;
   if (!all && !Clip(resolution, x, y, width, height)) return;
-  UnitBinding bind(*heightmap, kHeightUnit);
+  UnitBinding bind(*heightmap, terrain::kHeightUnit);
   PixelStoreScope store;
   store.Unpack(resolution, 1);
   if (all)
@@ -173,7 +168,7 @@ void TTerrain::UpdateHeightmap(int x, int y, int width, int height) {
 void TTerrain::GetHeightmap(int x, int, int width, int height) {
   std::uint16_t* samples = Samples();
   if (x != -1 || width < 1 || height < 1 || !samples || !heightmap || !platform::GraphicsOpen()) return;
-  UnitBinding bind(*heightmap, kHeightUnit);
+  UnitBinding bind(*heightmap, terrain::kHeightUnit);
   PixelStoreScope store;
   store.Pack(resolution, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, samples);
@@ -190,7 +185,7 @@ void TTerrain::UpdateNormals(int x, int y, int width, int height) {
   }
   Ref<TTerrain> hold(this);
   heightmap->SetFilter(3);
-  heightmap->Bind(kHeightUnit);
+  heightmap->Bind(terrain::kHeightUnit);
   {
     BufferPass pass(*normalbuffer);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -231,7 +226,7 @@ void TTerrain::UpdateNormals(int x, int y, int width, int height) {
     glPopAttrib();
   }
   heightmap->SetFilter(2);
-  heightmap->Bind(kHeightUnit);
+  heightmap->Bind(terrain::kHeightUnit);
 }
 
 // ---- the alpha map -----------------------------------------------------------------
@@ -276,7 +271,7 @@ void TTerrain::SetAlpha(int x, int y, float alpha, int layer) {
 
 void TTerrain::SetAlphaData(const std::uint8_t* rgba) {
   if (!rgba || !alphatexture || !platform::GraphicsOpen()) return;
-  UnitBinding bind(*alphatexture, kAlphaUnit);
+  UnitBinding bind(*alphatexture, terrain::kAlphaUnit);
   PixelStoreScope store;
   store.Unpack(resolution, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, resolution, resolution, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -285,7 +280,7 @@ void TTerrain::SetAlphaData(const std::uint8_t* rgba) {
 void TTerrain::GetLayerAlphaData(int layer, std::uint8_t* destination) {
   CheckAlphaLayer(layer);
   if (!destination || !alphatexture || !platform::GraphicsOpen()) return;
-  const std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, kAlphaUnit, resolution, resolution);
+  const std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, terrain::kAlphaUnit, resolution, resolution);
   const std::size_t channel = static_cast<std::size_t>(ChannelOf(layer));
   for (std::size_t i = 0; i < Texels(resolution); ++i) destination[i] = texels[4 * i + channel];
 }
@@ -293,7 +288,7 @@ void TTerrain::GetLayerAlphaData(int layer, std::uint8_t* destination) {
 void TTerrain::SetLayerAlphaData(int layer, const std::uint8_t* source) {
   CheckAlphaLayer(layer);
   if (!source || !alphatexture || !platform::GraphicsOpen()) return;
-  std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, kAlphaUnit, resolution, resolution);
+  std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, terrain::kAlphaUnit, resolution, resolution);
   const std::size_t channel = static_cast<std::size_t>(ChannelOf(layer));
   for (std::size_t i = 0; i < Texels(resolution); ++i) texels[4 * i + channel] = source[i];
   SetAlphaData(texels.data());
@@ -301,7 +296,7 @@ void TTerrain::SetLayerAlphaData(int layer, const std::uint8_t* source) {
 
 void TTerrain::ShiftAlphaChannelsLeft(int layer) {
   if (layer >= 4 || !alphatexture || !platform::GraphicsOpen()) return;
-  std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, kAlphaUnit, resolution, resolution);
+  std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, terrain::kAlphaUnit, resolution, resolution);
   // The channel of the layer and every later one move down by one; alpha keeps its values.
   const int first = std::max(layer, 1) - 1;
   for (std::size_t i = 0; i < Texels(resolution); ++i) {
@@ -314,7 +309,7 @@ void TTerrain::ShiftAlphaChannelsLeft(int layer) {
 Ref<TPixmap> TTerrain::GetAlphamap() {
   if (!alphatexture || resolution <= 0 || !platform::GraphicsOpen()) return nullptr;
   Ref<TPixmap> pixmap = TPixmap::Create(resolution, resolution, kPixelRGBA8888, 1);
-  const std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, kAlphaUnit, resolution, resolution);
+  const std::vector<std::uint8_t> texels = ReadRGBA(*alphatexture, terrain::kAlphaUnit, resolution, resolution);
   std::copy(texels.begin(), texels.end(), pixmap->pixels.begin());
   return pixmap;
 }
@@ -339,7 +334,7 @@ int TTerrain::SetAlphaMapImage(const TPixmap& image) {
   // compressed, so it is neither drawn into nor attached.
   Ref<TPixmap> rgba = image.Convert(kPixelRGBA8888, 1);
   SetAlphaData(rgba->pixels.data());
-  alphatexture->Bind(kAlphaUnit);
+  alphatexture->Bind(terrain::kAlphaUnit);
   return 1;
 }
 
@@ -407,7 +402,7 @@ void TTerrain::GenerateColorMap(int size) {
     glPopAttrib();
   }
   color->SetFilter(2);
-  color->Bind(kColorMapUnit);
+  color->Bind(terrain::kColorMapUnit);
 }
 
 // ---- hidden tiles ----------------------------------------------------------------------
@@ -451,7 +446,7 @@ void TTerrain::UpdateVisibilityTexture(int x, int y, int width, int height) {
   if (!visibilitytexture || !tiles || !platform::GraphicsOpen()) return;
   const bool all = x == -1 && y == -1;
   if (!all && !Clip(resolution, x, y, width, height)) return;
-  UnitBinding bind(*visibilitytexture, kVisibilityUnit);
+  UnitBinding bind(*visibilitytexture, terrain::kVisibilityUnit);
   PixelStoreScope store;
   store.Unpack(resolution, 1);
   if (all)

@@ -21,6 +21,16 @@ namespace engine::terrain {
 
 inline constexpr int kShaderFlagCount = 23;
 
+// The texture units the terrain programs sample (their samplers are named
+// "texture" and the unit): the colour map, the visibility map, the base
+// texture, the layers' alpha map, the normal map and the height map.
+inline constexpr int kColorMapUnit = 10;
+inline constexpr int kVisibilityUnit = 11;
+inline constexpr int kBaseUnit = 12;
+inline constexpr int kAlphaUnit = 13;
+inline constexpr int kNormalUnit = 14;
+inline constexpr int kHeightUnit = 15;
+
 struct ShaderFlags {
   std::array<bool, 5> diffuse{};
   std::array<bool, 5> bump{};

@@ -2,21 +2,17 @@
 // the game's faint ambient light and no lamp lit (the flashlight is the
 // level's only light) the light panels shine at full brightness while the
 // ceiling round them stays dark.
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <sstream>
 
 #include "content_fixture.h"
-#include "engine/material/shader_environment.h"
-#include "engine/platform/clock.h"
 #include "engine/render/buffer.h"
 #include "engine/render/camera.h"
-#include "engine/render/draw2d.h"
 #include "engine/render/framework.h"
 #include "engine/scene/pivot.h"
 #include "engine/scenefile/scene_commands.h"
 #include "engine/texture/pixmap.h"
+#include "support/test_framework.h"
 
 namespace content_test {
 namespace {
@@ -28,40 +24,20 @@ class StationFrame : public ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     if (HasFatalFailure()) return;
-    platform::SetFixedClockStep(16);
-    SetBuffer(BackBuffer());
-    fw_ = TFramework::Create();
+    fw_ = test_support::OpenFramework();
     ASSERT_TRUE(fw_);
     fw_->SetStats(0);
     // The framework's main world is current: the level goes there.
     root_ = LoadScene("abstract::station004.zne");
     ASSERT_TRUE(root_);
     fw_->main->world->AmbientLight = {0.01f, 0.01f, 0.01f};
-    target_ = TBuffer::Create(64, 48, kBufferColor0);
+    target_ = test_support::UseFrameTarget(64, 48);
     ASSERT_TRUE(target_);
-    SetBuffer(target_.get());
   }
   void TearDown() override {
     if (root_) root_->Free();
     root_.reset();
-    if (fw_) fw_->Free();
-    fw_.reset();
-    SetBuffer(BackBuffer());
-    target_.reset();
-    draw2d::SetBlend(draw2d::kBlendNone);
-    draw2d::SetColor({1, 1, 1, 1});
-    // Other tests of this program expect OpenGL's defaults.
-    glUseProgram(0);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_FALSE);
-    ShaderEnv().hasCamera = false;
-    SetCurrentCamera(nullptr);
-    Collector::Collect();
-    platform::SetFixedClockStep(0);
+    test_support::CloseFramework(fw_, target_);
     ContentTest::TearDown();
   }
 

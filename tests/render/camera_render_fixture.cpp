@@ -12,24 +12,6 @@
 
 namespace camera_render_test {
 
-bool Near(const Rgba& a, const Rgba& b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-         std::abs(a.a - b.a) <= tolerance;
-}
-
-Rgba ToRgba(float r, float g, float b, float a) {
-  const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  return {byte(r), byte(g), byte(b), byte(a)};
-}
-
-Image::Image(int width, int height, std::vector<std::uint8_t> rgba)
-    : width_(width), height_(height), rgba_(std::move(rgba)) {}
-
-Rgba Image::At(int x, int y) const {
-  const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
-  return {rgba_[i], rgba_[i + 1], rgba_[i + 2], rgba_[i + 3]};
-}
-
 int Image::CountOther(const Rgba& background) const {
   int n = 0;
   for (int y = 0; y < height_; ++y)
@@ -83,17 +65,7 @@ void CameraRenderTest::RenderFrame(TCamera& camera, int mask) {
 }
 
 Image CameraRenderTest::Read(int slot) const {
-  std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(kSize) * kSize * 4);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(target_->framebuffer));
-  glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + slot);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  target_->SetColorAttachments();
-  std::vector<std::uint8_t> rows(bottomUp.size());
-  const std::size_t row = static_cast<std::size_t>(kSize) * 4;
-  for (int y = 0; y < kSize; ++y)
-    std::copy_n(bottomUp.data() + (kSize - 1 - y) * row, row, rows.data() + static_cast<std::size_t>(y) * row);
-  return Image(kSize, kSize, std::move(rows));
+  return Image(kSize, kSize, test_support::ReadColorAttachment(*target_, slot, kSize, kSize));
 }
 
 void CameraRenderTest::Projected(TCamera& camera, const TAABB& box, int& x0, int& y0, int& x1, int& y1) {

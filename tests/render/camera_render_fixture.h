@@ -5,49 +5,29 @@
 // read back with the origin at the top left.
 #pragma once
 
-#include <cstdint>
-#include <ostream>
 #include <string>
-#include <vector>
 
 #include "camera_fixture.h"
 #include "engine/material/material.h"
 #include "engine/mesh/mesh.h"
 #include "engine/render/buffer.h"
+#include "support/test_pixels.h"
 
 namespace camera_render_test {
 
 using namespace engine;
-
-struct Rgba {
-  int r = 0, g = 0, b = 0, a = 0;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-  }
-};
-
-// Each component within `tolerance` of the other's.
-bool Near(const Rgba& a, const Rgba& b, int tolerance = 2);
-// The bytes a colour becomes in an 8-bit target.
-Rgba ToRgba(float r, float g, float b, float a);
+using test_support::Near;
+using test_support::Rgba;
+using test_support::ToRgba;
 
 // One colour target's pixels, rows from the top.
-class Image {
+class Image : public test_support::RgbaPixels {
  public:
-  Image(int width, int height, std::vector<std::uint8_t> rgba);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  Rgba At(int x, int y) const;
-  const std::vector<std::uint8_t>& Bytes() const { return rgba_; }
+  using RgbaPixels::RgbaPixels;
   // How many pixels are not `background`.
   int CountOther(const Rgba& background) const;
   // A picture of the pixels that are not `background` ("#"), for messages.
   std::string Map(const Rgba& background) const;
-
- private:
-  int width_, height_;
-  std::vector<std::uint8_t> rgba_;
 };
 
 // The side of the test target, and the camera's clear colour as the

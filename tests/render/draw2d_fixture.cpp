@@ -31,14 +31,6 @@ PixelSet Span(int x0, int y0, int x1, int y1) {
   return s;
 }
 
-Pixels::Pixels(int width, int height, std::vector<std::uint8_t> rgba)
-    : width_(width), height_(height), rgba_(std::move(rgba)) {}
-
-Rgba Pixels::At(int x, int y) const {
-  const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-  return {p[0], p[1], p[2], p[3]};
-}
-
 PixelSet Pixels::Changed(const Rgba& background) const {
   PixelSet s;
   for (int y = 0; y < height_; ++y)
@@ -103,11 +95,7 @@ Pixels Draw2DTest::Read() const {
   glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
   glPixelStorei(GL_PACK_ALIGNMENT, alignment);
   // GL counts rows from the bottom; the 2D layer from the top.
-  std::vector<std::uint8_t> topDown(bottomUp.size());
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::copy_n(&bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row, &topDown[y * row]);
-  return Pixels(width, height, std::move(topDown));
+  return Pixels(width, height, test_support::TopFirst(bottomUp, width, height, 4));
 }
 
 Ref<TTexture> MakeTexture(int width, int height, std::uint32_t (*argb)(int x, int y), bool rectangle) {

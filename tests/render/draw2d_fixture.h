@@ -17,18 +17,13 @@
 #include "engine/core/vec4.h"
 #include "engine/render/buffer.h"
 #include "engine/texture/texture.h"
+#include "support/test_pixels.h"
 
 namespace draw2d_test {
 
 using namespace engine;
 
-struct Rgba {
-  int r = 0, g = 0, b = 0, a = 0;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-  }
-};
+using test_support::Rgba;
 
 // The byte a colour component becomes in an 8-bit target.
 inline int Byte(float v) { return static_cast<int>(v * 255.0f + 0.5f); }
@@ -39,21 +34,14 @@ using PixelSet = std::set<std::pair<int, int>>;  // (x, y) from the top left
 // The pixels of a whole rectangle, corners included.
 PixelSet Span(int x0, int y0, int x1, int y1);
 
-// A target's pixels, read once.
-class Pixels {
+// A target's pixels, read once, rows from the top.
+class Pixels : public test_support::RgbaPixels {
  public:
-  Pixels(int width, int height, std::vector<std::uint8_t> rgba);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  Rgba At(int x, int y) const;
+  using RgbaPixels::RgbaPixels;
   // Every pixel whose colour is not `background`.
   PixelSet Changed(const Rgba& background) const;
   // A picture of the changed pixels ("#") for failure messages.
   std::string Map(const Rgba& background) const;
-
- private:
-  int width_, height_;
-  std::vector<std::uint8_t> rgba_;  // rows from the top
 };
 
 // Each test draws into a framebuffer of its own (kWidth x kHeight, one colour

@@ -13,7 +13,6 @@
 #include "engine/material/shader_commands.h"
 #include "engine/material/shader_environment.h"
 #include "engine/mesh/mesh.h"
-#include "engine/mesh/primitives.h"
 #include "engine/platform/apptime.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
@@ -37,18 +36,7 @@ class Effects : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     if (!fw_) return;
-    fw_->SetStats(0);
-    Renderer().SetBackgroundColor(kBackground);
-    UseTarget(kWidth, kHeight);
-  }
-  // A box of that colour and size centred at the point (the main camera
-  // looks along +z from the origin).
-  static Ref<TMesh> Box(const TVec3& at, const TVec4& color, const TVec3& size = {1, 1, 1}) {
-    Ref<TMesh> box = CreateCube(nullptr);
-    box->SetScalef(size.x, size.y, size.z);
-    box->SetPositionf(at.x, at.y, at.z, 1);
-    box->SetColor(color.Pointer(), 0);
-    return box;
+    Plain(kBackground, kWidth, kHeight);
   }
   void SetAmbient(float v) { fw_->main->world->AmbientLight = {v, v, v}; }
 };

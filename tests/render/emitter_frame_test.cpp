@@ -19,10 +19,8 @@ class GlowFrame : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     if (!fw_) return;
-    fw_->SetStats(0);
-    Renderer().SetBackgroundColor(kBackground);
+    Plain(kBackground, kSize, kSize);
     fw_->main->world->AmbientLight = {0.25f, 0.25f, 0.25f};
-    UseTarget(kSize, kSize);
     render::SeedParticleRandom(7);
   }
   // The brightest pixel of each channel.

@@ -10,9 +10,7 @@ namespace light_test {
 void LightFrameTest::SetUp() {
   FrameTest::SetUp();
   if (!fw_) return;
-  fw_->SetStats(0);
-  Renderer().SetBackgroundColor({0, 0, 0, 1});
-  UseTarget(kSize, kSize);
+  Plain({0, 0, 0, 1}, kSize, kSize);
   World().AmbientLight = kAmbient;
   render::SetShadowQuality(2);
 }

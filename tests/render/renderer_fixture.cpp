@@ -1,14 +1,8 @@
 #include "renderer_fixture.h"
 
-#include <GL/glew.h>
-
-#include "engine/material/shader_environment.h"
-#include "engine/platform/clock.h"
-#include "engine/render/camera.h"
-#include "engine/render/draw2d.h"
-#include "engine/scene/world.h"
+#include "engine/mesh/primitives.h"
+#include "support/test_framework.h"
 #include "support/test_log.h"
-#include "support/test_world.h"
 
 namespace renderer_test {
 
@@ -58,41 +52,32 @@ bool Image::operator==(const Image& other) const {
 
 void FrameTest::SetUp() {
   test_support::UseOwnLog("renderer");
-  test_support::EnsureWindow();
-  test_support::UseEngineData();
-  platform::SetFixedClockStep(16);
-  SetBuffer(BackBuffer());
-  fw_ = TFramework::Create();
+  fw_ = test_support::OpenFramework();
   ASSERT_TRUE(fw_) << "the physics or audio library did not load";
 }
 
 void FrameTest::TearDown() {
-  if (fw_) fw_->Free();
-  fw_.reset();
-  SetBuffer(BackBuffer());
-  target_.reset();
-  draw2d::SetBlend(draw2d::kBlendNone);
-  draw2d::SetColor({1, 1, 1, 1});
-  // The tests that share this window expect OpenGL's defaults.
-  glUseProgram(0);
-  glDisable(GL_BLEND);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_FALSE);
-  TWorld::SetCurrent(nullptr);
-  ShaderEnv().hasCamera = false;
-  SetCurrentCamera(nullptr);
-  Collector::Collect();
-  platform::SetFixedClockStep(0);
+  test_support::CloseFramework(fw_, target_);
   test_support::RemoveOwnLog();
 }
 
 void FrameTest::UseTarget(int width, int height) {
-  target_ = TBuffer::Create(width, height, kBufferColor0);
+  target_ = test_support::UseFrameTarget(width, height);
   ASSERT_TRUE(target_) << LastBufferError();
-  SetBuffer(target_.get());
+}
+
+void FrameTest::Plain(const TVec4& background, int width, int height) {
+  fw_->SetStats(0);
+  Renderer().SetBackgroundColor(background);
+  if (width > 0) UseTarget(width, height);
+}
+
+Ref<TMesh> FrameTest::Box(const TVec3& at, const TVec4& color, const TVec3& size) {
+  Ref<TMesh> box = CreateCube(nullptr);
+  box->SetScalef(size.x, size.y, size.z);
+  box->SetPositionf(at.x, at.y, at.z, 1);
+  box->SetColor(color.Pointer(), 0);
+  return box;
 }
 
 Image FrameTest::Frame() {

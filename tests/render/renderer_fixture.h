@@ -12,7 +12,9 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/core/vec3.h"
 #include "engine/core/vec4.h"
+#include "engine/mesh/mesh.h"
 #include "engine/render/buffer.h"
 #include "engine/render/framework.h"
 #include "engine/render/renderer.h"
@@ -68,6 +70,12 @@ class FrameTest : public testing::Test {
 
   // A target of that size (colour only) becomes the current buffer.
   void UseTarget(int width, int height);
+  // Frames without the statistics overlay on that background, into a
+  // target of that size when one is given.
+  void Plain(const TVec4& background, int width = 0, int height = 0);
+  // A box of that colour and size centred at the point (the main camera
+  // looks along +z from the origin).
+  static Ref<TMesh> Box(const TVec3& at, const TVec4& color, const TVec3& size = {1, 1, 1});
   // One frame of the framework into the current buffer, read back.
   Image Frame();
   TRenderer& Renderer() { return *fw_->renderer; }

@@ -22,8 +22,7 @@ class RendererFrame : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     if (!fw_) return;
-    fw_->SetStats(0);
-    Renderer().SetBackgroundColor(kBackground);
+    Plain(kBackground);
   }
   // A cube of edge 1 with that colour, `distance` in front of the main
   // camera (which looks along +z from the origin).

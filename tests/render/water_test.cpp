@@ -13,7 +13,6 @@
 #include "engine/material/material.h"
 #include "engine/material/material_commands.h"
 #include "engine/mesh/mesh.h"
-#include "engine/mesh/primitives.h"
 #include "engine/model/model.h"
 #include "engine/platform/apptime.h"
 #include "engine/render/camera.h"
@@ -60,20 +59,11 @@ class Water : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     if (!fw_) return;
-    fw_->SetStats(0);
-    Renderer().SetBackgroundColor(kBackground);
-    UseTarget(kWidth, kHeight);
+    Plain(kBackground, kWidth, kHeight);
   }
   void TearDown() override {
     apptime::Reset();
     FrameTest::TearDown();
-  }
-  static Ref<TMesh> Box(const TVec3& at, const TVec4& color, const TVec3& size = {1, 1, 1}) {
-    Ref<TMesh> box = CreateCube(nullptr);
-    box->SetScalef(size.x, size.y, size.z);
-    box->SetPositionf(at.x, at.y, at.z, 1);
-    box->SetColor(color.Pointer(), 0);
-    return box;
   }
 };
 

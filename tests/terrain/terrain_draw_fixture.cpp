@@ -13,38 +13,6 @@
 
 namespace terrain_test {
 
-namespace {
-
-// Rows read bottom first, turned top first.
-std::vector<std::uint8_t> TopFirst(const std::vector<std::uint8_t>& bottomUp, int width, int height, int pixel) {
-  std::vector<std::uint8_t> rows(bottomUp.size());
-  const std::size_t row = static_cast<std::size_t>(width) * pixel;
-  for (int y = 0; y < height; ++y)
-    std::copy_n(bottomUp.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
-                rows.data() + static_cast<std::size_t>(y) * row);
-  return rows;
-}
-
-}  // namespace
-
-Rgba ToRgba(const TVec4& c) {
-  const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  return {byte(c.x), byte(c.y), byte(c.z), byte(c.w)};
-}
-
-bool Near(const Rgba& a, const Rgba& b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-         std::abs(a.a - b.a) <= tolerance;
-}
-
-Pixels::Pixels(int width, int height, std::vector<std::uint8_t> rgba)
-    : width_(width), height_(height), rgba_(std::move(rgba)) {}
-
-Rgba Pixels::At(int x, int y) const {
-  const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
-  return {rgba_[i], rgba_[i + 1], rgba_[i + 2], rgba_[i + 3]};
-}
-
 int Pixels::Count(const Rgba& colour, int tolerance) const {
   int n = 0;
   for (int y = 0; y < height_; ++y)
@@ -104,13 +72,7 @@ void TerrainDrawTest::Frame(TCamera& camera, int mask) {
 }
 
 Pixels TerrainDrawTest::Read(int slot) const {
-  std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(kSize) * kSize * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_->framebuffer));
-  glReadBuffer(static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + slot));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  target_->SetColorAttachments();
-  return Pixels(kSize, kSize, TopFirst(bottomUp, kSize, kSize, 4));
+  return Pixels(kSize, kSize, test_support::ReadColorAttachment(*target_, slot, kSize, kSize));
 }
 
 std::vector<float> TerrainDrawTest::ReadDepth() const {

@@ -5,43 +5,29 @@
 // the first row at the top.
 #pragma once
 
-#include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/render/buffer.h"
 #include "engine/render/camera.h"
+#include "support/test_pixels.h"
 #include "terrain_fixture.h"
 
 namespace terrain_test {
 
-struct Rgba {
-  int r = 0, g = 0, b = 0, a = 0;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-  }
-};
+using test_support::Near;
+using test_support::Rgba;
 
 // The bytes a colour becomes in an 8-bit target.
-Rgba ToRgba(const TVec4& c);
-bool Near(const Rgba& a, const Rgba& b, int tolerance = 2);
+inline Rgba ToRgba(const TVec4& c) { return test_support::ToRgba(c.x, c.y, c.z, c.w); }
 
-class Pixels {
+class Pixels : public test_support::RgbaPixels {
  public:
-  Pixels(int width, int height, std::vector<std::uint8_t> rgba);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  Rgba At(int x, int y) const;
+  using RgbaPixels::RgbaPixels;
   // How many pixels are near the colour.
   int Count(const Rgba& colour, int tolerance = 2) const;
   // A picture of the pixels near the colour ("#"), for failure messages.
   std::string Map(const Rgba& colour, int tolerance = 2) const;
-
- private:
-  int width_, height_;
-  std::vector<std::uint8_t> rgba_;
 };
 
 class TerrainDrawTest : public TerrainTest {

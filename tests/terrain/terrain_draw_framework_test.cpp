@@ -1,22 +1,17 @@
 // A terrain in a framework's main world, through the whole frame: the
 // deferred renderer lights it with the world's ambient light, and a terrain
 // that casts shadows darkens the ground behind its ridge under a spot light.
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include "engine/material/shader_commands.h"
-#include "engine/material/shader_environment.h"
-#include "engine/platform/clock.h"
 #include "engine/render/buffer.h"
 #include "engine/render/camera.h"
-#include "engine/render/draw2d.h"
 #include "engine/render/framework.h"
 #include "engine/render/renderer.h"
 #include "engine/render/spot_light.h"
 #include "engine/scene/world.h"
 #include "engine/terrain/terrain_commands.h"
+#include "support/test_framework.h"
 #include "support/test_log.h"
-#include "support/test_world.h"
 #include "terrain_draw_fixture.h"
 
 namespace terrain_test {
@@ -26,36 +21,14 @@ class TerrainInAFramework : public testing::Test {
  protected:
   void SetUp() override {
     test_support::UseOwnLog("terrain-frame");
-    test_support::EnsureWindow();
-    test_support::UseEngineData();
-    platform::SetFixedClockStep(16);
-    SetBuffer(BackBuffer());
-    fw_ = TFramework::Create();
+    fw_ = test_support::OpenFramework();
     ASSERT_TRUE(fw_) << "the physics or audio library did not load";
     fw_->SetStats(0);
-    target_ = TBuffer::Create(48, 48, kBufferColor0);
+    target_ = test_support::UseFrameTarget(48, 48);
     ASSERT_TRUE(target_) << LastBufferError();
-    SetBuffer(target_.get());
   }
   void TearDown() override {
-    if (fw_) fw_->Free();
-    fw_.reset();
-    SetBuffer(BackBuffer());
-    target_.reset();
-    draw2d::SetBlend(draw2d::kBlendNone);
-    draw2d::SetColor({1, 1, 1, 1});
-    SetShader(nullptr);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_FALSE);
-    TWorld::SetCurrent(nullptr);
-    ShaderEnv().hasCamera = false;
-    SetCurrentCamera(nullptr);
-    Collector::Collect();
-    platform::SetFixedClockStep(0);
+    test_support::CloseFramework(fw_, target_);
     test_support::RemoveOwnLog();
   }
 

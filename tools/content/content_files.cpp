@@ -45,13 +45,6 @@ const Bytes& FileSet::Get(const std::string& name) const {
   return it->second;
 }
 
-std::uint64_t Random::Next() {
-  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 std::uint64_t SeedOf(std::string_view name) {
   // FNV-1a: stable across runs and machines.
   std::uint64_t h = 0xCBF29CE484222325ull;

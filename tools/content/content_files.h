@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/embedded/split_mix.h"
+
 namespace content {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -38,21 +40,9 @@ class FileSet {
   std::map<std::string, std::string> lower_;  // lower-case name -> name
 };
 
-// SplitMix64: a small generator of fixed sequences. Every generator takes
-// its own seed, so adding a file never changes another file's bytes.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next();
-  // Uniform in [0, 1).
-  double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
-  // Uniform in [lo, hi).
-  double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-
- private:
-  std::uint64_t state_;
-};
-
+// The generator of fixed sequences. Every generator takes its own seed, so
+// adding a file never changes another file's bytes.
+using Random = embedgen::SplitMix64;
 // A seed from a text, so that each generator names its own.
 std::uint64_t SeedOf(std::string_view name);
 

@@ -59,14 +59,20 @@ void Normalize(Samples& s, double peak) {
     for (double& v : s) v *= peak / most;
 }
 
-Samples Shot() {
-  const int n = static_cast<int>(0.55 * kRate);
+// `seconds` of samples, in order, each sample(i, t) of its index and time.
+template <class Sample>
+Samples Synthesize(double seconds, Sample sample) {
+  const int n = static_cast<int>(seconds * kRate);
   Samples s(n, 0.0);
+  for (int i = 0; i < n; ++i) s[i] = sample(i, static_cast<double>(i) / kRate);
+  return s;
+}
+
+Samples Shot() {
   Random r(SeedOf("fire_weap1"));
   Biquad body = Biquad::LowPass(2400, 0.8), crack = Biquad::HighPass(3000, 0.7), tail = Biquad::LowPass(900, 0.7);
   double phase = 0;
-  for (int i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  Samples s = Synthesize(0.55, [&](int, double t) {
     const double noise = Noise(r);
     double v = body(noise) * std::exp(-t / 0.045) * 1.0;
     v += crack(noise) * std::exp(-t / 0.006) * 0.8;
@@ -75,8 +81,8 @@ Samples Shot() {
     v += std::sin(phase) * std::exp(-t / 0.09) * 0.9;
     // The room answering.
     v += tail(Noise(r)) * std::exp(-t / 0.16) * 0.35 * std::min(1.0, t / 0.01);
-    s[i] = v;
-  }
+    return v;
+  });
   Normalize(s, 0.92);
   return s;
 }
@@ -89,15 +95,11 @@ void AddWrapped(Samples& loop, int at, const Samples& sound, double gain) {
 }
 
 Samples Click(Random& r) {
-  const int n = static_cast<int>(0.03 * kRate);
-  Samples s(n);
   Biquad tick = Biquad::BandPass(r.Range(2600, 4200), 6), thud = Biquad::LowPass(700, 0.7);
-  for (int i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  return Synthesize(0.03, [&](int, double t) {
     const double noise = Noise(r);
-    s[i] = tick(noise) * std::exp(-t / 0.0025) * 3 + thud(noise) * std::exp(-t / 0.006) * 0.8;
-  }
-  return s;
+    return tick(noise) * std::exp(-t / 0.0025) * 3 + thud(noise) * std::exp(-t / 0.006) * 0.8;
+  });
 }
 
 Samples Typing() {
@@ -155,13 +157,10 @@ Samples Music() {
 }
 
 Samples Groan() {
-  const int n = static_cast<int>(1.5 * kRate);
-  Samples s(n, 0.0);
   Random r(SeedOf("zombiecrawlerdie"));
   Biquad f1 = Biquad::BandPass(700, 4), f2 = Biquad::BandPass(1150, 5), breath = Biquad::BandPass(1800, 1.2);
   double phase = 0;
-  for (int i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  Samples s = Synthesize(1.5, [&](int i, double t) {
     const double u = t / 1.5;
     // Pitch sinks, with a wobble and a gurgle at the end.
     const double pitch = 150 - 80 * u + 6 * std::sin(2 * kPi * 5.5 * t);
@@ -175,8 +174,8 @@ Samples Groan() {
     const double gurgle = u > 0.55 ? 0.6 + 0.4 * std::sin(2 * kPi * 23 * t) : 1.0;
     double v = (f1(saw) * 1.2 + f2(saw) * 0.8 + saw * 0.08) * env * gurgle;
     v += breath(Noise(r)) * 0.25 * env;
-    s[i] = v;
-  }
+    return v;
+  });
   Normalize(s, 0.85);
   return s;
 }

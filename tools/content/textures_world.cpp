@@ -47,13 +47,23 @@ float GridDistance(float x, float y, float cell) {
   return std::min({gx, cell - gx, gy, cell - gy});
 }
 
-Canvas Floor() {
-  const int n = 256;
+// A square picture of `n` pixels: `colour` grained by noise of `cells`
+// cells (times low + spread * noise), seeded by the texture's `name`; then
+// `detail` turns each pixel's grained colour into its own.
+template <class Detail>
+Canvas Grained(int n, std::string_view name, int cells, const Color& colour, float low, float spread,
+               Detail detail) {
   Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_floor");
+  const std::uint64_t seed = SeedOf(name);
   c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 8, seed);
-    Color base = Scale(Rgb(96, 100, 106), 0.85f + 0.3f * grain);
+    const float grain = Fractal(x, y, n, cells, seed);
+    return detail(x, y, Scale(colour, low + spread * grain));
+  });
+  return c;
+}
+
+Canvas Floor() {
+  Canvas c = Grained(256, "sw_floor", 8, Rgb(96, 100, 106), 0.85f, 0.3f, [](float x, float y, Color base) {
     // Diamond tread: raised lozenges in a diagonal grid.
     const float u = std::fmod(x + y, 16.0f), v = std::fmod(x - y + 256, 16.0f);
     const float tread = std::fabs(u - 8) < 1.6f && std::fabs(v - 8) < 4.5f ? 1.0f : 0.0f;
@@ -73,11 +83,7 @@ Canvas Floor() {
 
 Canvas Wall() {
   const int n = 256;
-  Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_wall");
-  c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 4, seed);
-    Color base = Scale(Rgb(78, 92, 110), 0.88f + 0.2f * grain);
+  Canvas c = Grained(n, "sw_wall", 4, Rgb(78, 92, 110), 0.88f, 0.2f, [&](float x, float y, Color base) {
     // Two panels side by side, a seam round each, a light stripe and a
     // darker lower band.
     const float gx = std::fmod(x, 128.0f);
@@ -96,12 +102,7 @@ Canvas Wall() {
 }
 
 Canvas Ceiling() {
-  const int n = 256;
-  Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_ceiling");
-  c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 4, seed);
-    Color base = Scale(Rgb(56, 60, 66), 0.85f + 0.3f * grain);
+  Canvas c = Grained(256, "sw_ceiling", 4, Rgb(56, 60, 66), 0.85f, 0.3f, [](float x, float y, Color base) {
     if (GridDistance(x, y, 128) < 2.5f) base = Scale(base, 0.4f);
     return base;
   });
@@ -128,13 +129,7 @@ Canvas LightPanel() {
 }
 
 Canvas Crate(const Faces& faces) {
-  const int n = 256;
-  Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_crate");
-  c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 6, seed);
-    return Scale(Rgb(176, 104, 40), 0.8f + 0.35f * grain);
-  });
+  Canvas c = Grained(256, "sw_crate", 6, Rgb(176, 104, 40), 0.8f, 0.35f, [](float, float, Color base) { return base; });
   const Color frame = Rgb(70, 54, 40);
   c.Frame(0, 0, 256, 256, 18, frame);
   c.Line(18, 18, 238, 238, 14, frame);
@@ -184,25 +179,14 @@ Canvas NpcSkin() {
 }
 
 Canvas RifleMetal() {
-  const int n = 128;
-  Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_rifle");
-  c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 8, seed);
-    Color base = Scale(Rgb(46, 48, 52), 0.8f + 0.45f * grain);
+  return Grained(128, "sw_rifle", 8, Rgb(46, 48, 52), 0.8f, 0.45f, [](float x, float y, Color base) {
     if (GridDistance(x, y, 64) < 1.5f) base = Scale(base, 1.6f);
     return base;
   });
-  return c;
 }
 
 Canvas StationHull() {
-  const int n = 256;
-  Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_station");
-  c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 8, seed);
-    Color base = Scale(Rgb(184, 188, 194), 0.85f + 0.25f * grain);
+  Canvas c = Grained(256, "sw_station", 8, Rgb(184, 188, 194), 0.85f, 0.25f, [](float x, float y, Color base) {
     if (GridDistance(x, y, 64) < 1.5f) base = Scale(base, 0.55f);
     if (GridDistance(x + 32, y, 64) < 1 && std::fmod(y, 64.0f) < 32) base = Scale(base, 0.75f);
     return base;
@@ -215,17 +199,11 @@ Canvas StationHull() {
 }
 
 Canvas FighterHull() {
-  const int n = 256;
-  Canvas c(n, n);
-  const std::uint64_t seed = SeedOf("sw_fighter");
-  c.Shade([&](float x, float y) {
-    const float grain = Fractal(x, y, n, 8, seed);
-    Color base = Scale(Rgb(118, 124, 132), 0.8f + 0.35f * grain);
+  return Grained(256, "sw_fighter", 8, Rgb(118, 124, 132), 0.8f, 0.35f, [](float x, float y, Color base) {
     if (GridDistance(x, y, 32) < 1) base = Scale(base, 0.6f);
     if (std::fmod(y, 128.0f) > 56 && std::fmod(y, 128.0f) < 72) base = Rgb(170, 30, 26);
     return base;
   });
-  return c;
 }
 
 // A round, soft-edged picture whose alpha falls from the centre outwards,

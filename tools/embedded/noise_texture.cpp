@@ -4,35 +4,19 @@
 #include <stdexcept>
 
 #include "dds_image.h"
+#include "split_mix.h"
 
 namespace embedgen {
 namespace {
 
 constexpr int kSize = 128;
 
-// SplitMix64: small, fast and the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [-1, 1).
-  double Signed() { return static_cast<double>(Next() >> 11) / 4503599627370496.0 - 1.0; }
-
- private:
-  std::uint64_t state_;
-};
-
 std::uint8_t Pack(double v) { return static_cast<std::uint8_t>(std::lround((v * 0.5 + 0.5) * 255.0)); }
 
 }  // namespace
 
 std::vector<std::uint8_t> MakeNoiseTexture(std::uint64_t seed) {
-  Random random(seed);
+  SplitMix64 random(seed);
   Image image(kSize, kSize, 3);
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {

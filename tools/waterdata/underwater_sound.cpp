@@ -6,27 +6,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "split_mix.h"
+
 namespace waterdata {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// SplitMix64, as the textures use.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-  double Signed() { return Unit() * 2 - 1; }
-
- private:
-  std::uint64_t state_;
-};
+using Random = embedgen::SplitMix64;
 
 // The vorbis encoder's state, cleared on every way out.
 struct Encoder {

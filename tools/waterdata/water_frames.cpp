@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "dds_image.h"
+#include "split_mix.h"
 
 namespace waterdata {
 namespace {
@@ -14,24 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 using embedgen::EncodeDDS;
 using embedgen::Image;
 
-// SplitMix64: small, fast and the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [0, 1).
-  double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-  // Uniform in lo .. hi, both included.
-  int Between(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
-
- private:
-  std::uint64_t state_;
-};
+using Random = embedgen::SplitMix64;
 
 // One wave of a tiling surface: whole cycles (kx, ky) across the texture and
 // whole turns of its phase over the frame loop.
