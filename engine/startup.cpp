@@ -3,6 +3,7 @@
 #include "engine/audio/module.h"
 #include "engine/core/module.h"
 #include "engine/core/startup.h"
+#include "engine/glue/module.h"
 #include "engine/material/module.h"
 #include "engine/mesh/module.h"
 #include "engine/model/module.h"
@@ -37,6 +38,7 @@ void LibraryStartup() {
   terrain::InitModule();
   net::InitModule();
   scenefile::InitModule();
+  glue::InitModule();
   startup::InitApplication();
 }
 

@@ -175,6 +175,7 @@ void FreeOpenAL();
 // no device or no context is no error: audio just stays off.
 void StartAudio();
 // Closes context, device and library; harmless when nothing is open.
+//@lua global void StopOpenAL()
 void StopOpenAL();
 // Starts audio and, if it runs, moves the library's listener to the matrix
 // (16 floats, rows i, j, k, t): position from the t row, "at" from the

@@ -56,6 +56,7 @@ int ALFormatFor(int format);
 // Loads a sound by path, once per resolved path: the map's entry gives a new
 // handle; else "Loading sound" is logged and the file read. Null (with
 // "Warning: Failed to load sound." in the log) when it cannot be read.
+//@lua global TSound LoadSound(string path)
 Ref<TSound> LoadSound(std::string_view path);
 
 // The sound map's entry for a resolved path, or null.

@@ -22,6 +22,7 @@ namespace engine::paths {
 // scanned once per call, which ends symbolic-link loops; entries that vanish
 // or links that lead nowhere are skipped. A folder that cannot be listed
 // registers nothing. Returns 0.
+//@lua global int RegisterAbstractPath(string path)
 int RegisterAbstractPath(std::string_view folder);
 
 // Resolves a path:
@@ -32,9 +33,11 @@ int RegisterAbstractPath(std::string_view folder);
 //   a plain path         its absolute path in lower case, or "" when no
 //                        file or folder of that name exists;
 //   any other protocol   lower case with "/" separators.
+//@lua global string AbstractPath(string path)
 std::string AbstractPath(std::string_view path);
 
 // Empties the table. Returns 0.
+//@lua global int ClearAbstractPaths()
 int ClearAbstractPaths();
 
 // Number of keys in the table.

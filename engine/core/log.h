@@ -12,9 +12,11 @@ enum Flags { kPlain = 0, kWarning = 1, kError = 2 };
 // Writes one line; nothing at all while the mode is 0.
 void WriteLine(std::string_view text);
 // WriteLine, then flushes the console.
+//@lua global void Print(string text)
 void Print(std::string_view text);
 // Print with "Warning: " (flag 1) and then "Error: " (flag 2) in front; with
 // flag 2 the prefixed text is then raised as an engine error.
+//@lua global void AppLog(string text, int flags)
 void AppLog(std::string_view text, int flags);
 inline void Warning(std::string_view text) { AppLog(text, kWarning); }
 [[noreturn]] void Error(std::string_view text);

@@ -9,9 +9,19 @@ namespace engine {
 
 struct TMat4;
 
+//@lua class
 struct TMat3 {
+  //@lua field ix
+  //@lua field iy
+  //@lua field iz
   float ix = 0, iy = 0, iz = 0;
+  //@lua field jx
+  //@lua field jy
+  //@lua field jz
   float jx = 0, jy = 0, jz = 0;
+  //@lua field kx
+  //@lua field ky
+  //@lua field kz
   float kx = 0, ky = 0, kz = 0;
 
   static const ClassInfo& StaticClass();
@@ -20,6 +30,7 @@ struct TMat3 {
   // ended by "\n", then "}\n" (the header reads Mat4 as for TMat4).
   std::string ToString() const;
   // Rows (i, 0), (j, 0), (k, 0), (0, 0, 0, 1).
+  //@lua TMat4 ToMat4()
   TMat4 ToMat4() const;
 
   friend bool operator==(const TMat3&, const TMat3&) = default;

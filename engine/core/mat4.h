@@ -26,10 +26,27 @@ namespace engine {
 
 struct TMat3;
 
+//@lua class
 struct TMat4 {
+  //@lua field ix
+  //@lua field iy
+  //@lua field iz
+  //@lua field iw
   float ix = 0, iy = 0, iz = 0, iw = 0;
+  //@lua field jx
+  //@lua field jy
+  //@lua field jz
+  //@lua field jw
   float jx = 0, jy = 0, jz = 0, jw = 0;
+  //@lua field kx
+  //@lua field ky
+  //@lua field kz
+  //@lua field kw
   float kx = 0, ky = 0, kz = 0, kw = 0;
+  //@lua field tx
+  //@lua field ty
+  //@lua field tz
+  //@lua field tw
   float tx = 0, ty = 0, tz = 0, tw = 0;
 
   using Array = std::array<float, 16>;
@@ -47,6 +64,7 @@ struct TMat4 {
   // Address of ix; the sixteen values follow in memory order (for OpenGL).
   float* Pointer() { return &ix; }
   const float* Pointer() const { return &ix; }
+  //@lua TVec3 Translation()
   TVec3 Translation() const { return {tx, ty, tz}; }
   // The rotation of this matrix after its rows are normalised.
   TQuat Rotation() const;
@@ -94,9 +112,13 @@ struct TMat4 {
   float Determinant() const;
   // Row n (0 i, 1 j, 2 k, 3 t) made with Vec4 from its x, y, z and a missing
   // w, so w repeats z; nothing for any other n.
+  //@lua TVec4 GetRow(int n)
   std::optional<TVec4> GetRow(int n) const;
+  //@lua TVec3 I()
   TVec3 I() const { return {ix, iy, iz}; }
+  //@lua TVec3 J()
   TVec3 J() const { return {jx, jy, jz}; }
+  //@lua TVec3 K()
   TVec3 K() const { return {kx, ky, kz}; }
   // The cofactors of the 3×3 part in place; every other value 0.
   TMat4 Cofactor() const;

@@ -56,6 +56,7 @@ inline double ATan2Deg(double y, double x) { return std::atan2(y, x) * 180.0 / k
 
 // One step of 1/divisions of the remaining difference toward target, never
 // past it; divisions not above 0 give target.
+//@lua global float Curve(float target, float current, float divisions)
 float Curve(float target, float current, float divisions);
 // Moves current toward target by |step| without passing it; within threshold
 // of target it snaps there.

@@ -86,6 +86,7 @@ Ref<T> New(Args&&... args) {
 class Collector {
  public:
   // Runs one collection: nothing while the hold count is above 0.
+  //@lua global void GCCollect() = Collector::Collect()
   static void Collect();
   static int HoldCount() noexcept;
   static std::size_t PendingCount() noexcept;

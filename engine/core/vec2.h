@@ -8,8 +8,11 @@
 
 namespace engine {
 
+//@lua class
 struct TVec2 {
+  //@lua field
   float x = 0;
+  //@lua field
   float y = 0;
 
   static const ClassInfo& StaticClass();
@@ -17,8 +20,10 @@ struct TVec2 {
   // "x,y" in the float text form.
   std::string ToString() const;
   TVec2 copy() const { return *this; }
+  //@lua float Length()
   float Length() const;
   // (x / L, y / L); the zero vector when the length is 0 or not a number.
+  //@lua TVec2 Normalize()
   TVec2 Normalize() const;
 
   friend bool operator==(const TVec2&, const TVec2&) = default;
@@ -27,6 +32,7 @@ struct TVec2 {
 template <> struct FieldTypeOf<TVec2> { static constexpr FieldType value = FieldType::Vec2; };
 
 // The maker: a missing (NaN) y takes x.
+//@lua global TVec2 Vec2(float x, float y)
 inline TVec2 Vec2(float x, float y = kMissing) {
   return {x, std::isnan(y) ? x : y};
 }

@@ -11,10 +11,15 @@
 
 namespace engine {
 
+//@lua class
 struct TVec4 {
+  //@lua field
   float x = 0;
+  //@lua field
   float y = 0;
+  //@lua field
   float z = 0;
+  //@lua field
   float w = 0;
 
   static const ClassInfo& StaticClass();
@@ -33,6 +38,7 @@ struct TVec4 {
   // Reads up to four comma-separated parts; a missing or blank part is 1.
   static TVec4 FromString(const std::string& text);
   TVec3 ToVec3() const { return {x, y, z}; }
+  //@lua TVec3 xyz()
   TVec3 xyz() const { return {x, y, z}; }
   TVec4 Plus(const TVec4& v) const {
     return {F(double(x) + v.x), F(double(y) + v.y), F(double(z) + v.z), F(double(w) + v.w)};
@@ -52,6 +58,7 @@ struct TVec4 {
 template <> struct FieldTypeOf<TVec4> { static constexpr FieldType value = FieldType::Vec4; };
 
 // The maker: each missing (NaN) component takes the resolved one before it.
+//@lua global TVec4 Vec4(float x, float y, float z, float w)
 inline TVec4 Vec4(float x, float y = kMissing, float z = kMissing, float w = kMissing) {
   if (std::isnan(y)) y = x;
   if (std::isnan(z)) z = y;

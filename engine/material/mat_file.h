@@ -34,6 +34,7 @@ float MatFloat(std::string_view text);
 // shader that cannot be loaded is a warning and leaves its slot or program
 // empty (a missing program falls back to the default one for the material's
 // textures).
+//@lua global TMaterialReference LoadMaterialMat(string path)
 Ref<TMaterialReference> LoadMaterialMat(std::string_view path);
 
 }  // namespace engine

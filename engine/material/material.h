@@ -17,6 +17,9 @@ enum MaterialCallbackId : int {
   kMaterialCallbackDisable = 3,
 };
 
+//@lua include engine/material/shader.h
+//@lua include engine/texture/texture.h
+//@lua class ready=self->reference
 class TMaterial : public Object {
   ENGINE_CLASS(TMaterial)
  public:
@@ -28,17 +31,23 @@ class TMaterial : public Object {
 
   // Stores a value under a key as given (not lower-cased); an empty value
   // reads as missing.
+  //@lua int SetKey(string key, string value)
   virtual int SetKey(const std::string& key, const std::string& value);
   // The value under a key, or `fallback` when it is missing or empty.
+  //@lua string GetKey(string key, string fallback)
   virtual std::string GetKey(const std::string& key, const std::string& fallback);
   // which 0: the normal program; any other value: the shadow program.
+  //@lua int SetShader(TShader* shader, int which)
   virtual int SetShader(TShader* shader, int which);
+  //@lua TShader GetShader(int which)
   virtual TShader* GetShader(int which);
   // Red, green, blue, alpha.
   virtual int SetColor(const float* rgba);
   // Sets a slot's texture (null empties it) and clears its tag.
+  //@lua int SetTexture(TTexture* texture, int slot)
   virtual int SetTexture(TTexture* texture, int slot);
   // The slot's own texture (not the one its tag names).
+  //@lua TTexture GetTexture(int slot)
   virtual TTexture* GetTexture(int slot);
   // Puts the material's textures, render states and colour into GL, calls
   // the enable callback and makes the shading values current.
@@ -46,6 +55,14 @@ class TMaterial : public Object {
   // Puts the fixed defaults back (not the state found before Enable), calls
   // the disable callback and resets the shading values.
   virtual void Disable();
+  //@lua string GetName()
+  //@lua global string MaterialName(TMaterial& material) = material.GetName()
+  //@lua global TTexture GetMaterialTexture(TMaterial& material, int slot) = material.GetTexture(slot)
+  //@lua global int SetMaterialKey(TMaterial& material, string key, string value) = material.SetKey(key, value)
+  //@lua global string GetMaterialKey(TMaterial& material, string key) = material.GetKey(key, "")
+  //@lua global int SetMaterialShader(TMaterial& material, TShader* shader, int which)
+  //@+ = material.SetShader(shader, which)
+  //@lua global TShader GetMaterialShader(TMaterial& material, int which) = material.GetShader(which)
   virtual std::string GetName();
 
   // The renderer's call for each instance it draws without instancing: the

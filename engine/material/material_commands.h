@@ -15,14 +15,17 @@ namespace engine {
 // load of the same resolved path. Flag 1: quiet. An empty url is null at
 // once, without a message; other failures are null with a warning (see
 // LoadSharedAsset).
+//@lua global TMaterial LoadMaterial(string path) = LoadMaterial(path, 0)
 Ref<TMaterial> LoadMaterial(std::string_view url, int flags);
 
 // A new reference with the default state and its first handle; never
 // entered in the name map.
+//@lua global TMaterial CreateMaterial()
 Ref<TMaterial> CreateMaterial();
 
 // Sets a slot's texture (null empties it) and keeps the slot's tag, unlike
 // TMaterial::SetTexture. RuntimeError unless 0 <= slot < 32.
+//@lua global void SetMaterialTexture(TMaterial& material, TTexture* texture, int slot)
 void SetMaterialTexture(TMaterial& material, TTexture* texture, int slot);
 
 // The polygon stipple (screen-door) pattern: 32 rows of 4 bytes, 0x55 in

@@ -68,6 +68,7 @@ void SetShaderModel4(int on);         // "GL_EXT_gpu_shader4": TB_SM4 (with inst
 void SetDrawBuffers2(int on);         // "GL_EXT_draw_buffers2": per-buffer colour masks
 void SetPassSize(int size);           // TB_MAX_PASS_SIZE
 int InstancingSupported();
+//@lua global int ShaderModel4()
 int ShaderModel4();
 int DrawBuffers2();
 int PassSize();

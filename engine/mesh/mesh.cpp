@@ -23,11 +23,17 @@
 namespace engine {
 
 TMesh::TMesh() : surfaces(NewList()) {
-  meshlink = world->meshes->AddLast(this);
+  if (world) meshlink = world->meshes->AddLast(this);
   SetKey("class", "Mesh");
   localaabb = TAABB{};
   haslocalaabb = 1;
   useSceneGraph = 1;
+  if (!world) {
+    // Made detached (a script's constructor global): it joins nothing.
+    countrenderableentities = 1;
+    ispickable = 1;
+    return;
+  }
   RefreshNode(0);
   SetGroup(world->root.get(), 0);
   countrenderableentities = 1;

@@ -25,6 +25,7 @@ inline constexpr int kLoadMeshUnique = 2;  // a fresh tree in the current world,
 // path does not resolve, the conversion fails, no loader reads the
 // extension or the loader fails. Without a current world it raises "No
 // world is current", as every command that makes entities does.
+//@lua global TMesh LoadMesh(string path, TEntity* parent) = LoadMesh(path, parent, 0)
 Ref<TMesh> LoadMesh(const std::string& url, TEntity* parent, int flags);
 
 // The world that holds the masters of loaded files, made on first use and

@@ -15,8 +15,10 @@
 namespace engine {
 
 // 1 when the GMF file beside the FBX file is there to load, else 0.
+//@lua global int ConvertFBXToGMF(string path)
 int ConvertFBXToGMF(const std::string& path);
 // 1 when the GMF file beside the COLLADA file is there to load, else 0.
+//@lua global int ConvertDAEToGMF(string path)
 int ConvertDAEToGMF(const std::string& path);
 
 }  // namespace engine

@@ -20,8 +20,13 @@ void ModelDetail(int detail) { g_modelDetail = detail; }
 int GetModelDetail() { return g_modelDetail; }
 
 TModel::TModel() {
-  modelslink = world->models->AddLast(this);
+  if (world) modelslink = world->models->AddLast(this);
   SetKey("class", "Model");
+  if (!world) {
+    // Made detached (a script's constructor global): it joins nothing.
+    countrenderableentities = 1;
+    return;
+  }
   SetGroup(nullptr, 0);
   if (world->root) SetGroup(world->root.get(), 0);
   modelupdatelink = world->updatemodels->AddLast(this);

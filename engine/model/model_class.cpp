@@ -1,11 +1,9 @@
-// The class descriptors of TModel and TModelRef (what scripts see of them),
-// the script functions of the model commands, and the models' part of the
+// The class descriptors of TModel and TModelRef and the models' part of the
 // world update.
 #include "engine/core/class_registry.h"
 #include "engine/core/mat4.h"
 #include "engine/model/model_commands.h"
 #include "engine/scene/hooks.h"
-#include "engine/script/script_binding.h"
 
 namespace engine {
 
@@ -65,28 +63,6 @@ void DescribeModelRef(ClassBuilder<TModelRef>& b) {
   b.Method("BuildShape", [](void* s, MethodCall& c) { c.ReturnObject(Ref_(s)->BuildShape().get()); });
 }
 
-void RegisterScriptFunctions() {
-  using script::RegisterMethod;
-  RegisterMethod(nullptr, "LoadModel", [](void*, MethodCall& c) {
-    c.ReturnObject(LoadModel(c.StringArg(0), OptArg<TEntity>(c, 1), nullptr).get());
-  });
-  RegisterMethod(nullptr, "FindModelReference",
-                 [](void*, MethodCall& c) { c.ReturnObject(FindModelReference(c.StringArg(0))); });
-  RegisterMethod(nullptr, "SetModelLODDistance", [](void*, MethodCall& c) {
-    c.ReturnNumber(SetModelLODDistance(c.ObjectArgOf<TModel>(0), F(c, 1), I(c, 2)));
-  });
-  RegisterMethod(nullptr, "ModelName", [](void*, MethodCall& c) { c.ReturnString(ModelName(c.ObjectArgOf<TModel>(0))); });
-  RegisterMethod(nullptr, "CountModelLODEntities",
-                 [](void*, MethodCall& c) { c.ReturnNumber(CountModelLODEntities(c.ObjectArgOf<TModel>(0))); });
-  RegisterMethod(nullptr, "GetModelLODEntity",
-                 [](void*, MethodCall& c) { c.ReturnObject(GetModelLODEntity(c.ObjectArgOf<TModel>(0), I(c, 1))); });
-  RegisterMethod(nullptr, "ModelDetail", [](void*, MethodCall& c) {
-    ModelDetail(I(c, 0));
-    c.ReturnNumber(0);
-  });
-  RegisterMethod(nullptr, "GetModelDetail", [](void*, MethodCall& c) { c.ReturnNumber(GetModelDetail()); });
-}
-
 const TModel* AsModel(const TEntity& e) { return e.GetClass() == kClassModel ? dynamic_cast<const TModel*>(&e) : nullptr; }
 
 }  // namespace
@@ -100,9 +76,6 @@ namespace models {
 void InitModels() {
   class_registry::Register(TModelRef::StaticClass());
   class_registry::Register(TModel::StaticClass());
-  script::ExposeClass(TModelRef::StaticClass());
-  script::ExposeClass(TModel::StaticClass());
-  RegisterScriptFunctions();
 
   scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   hooks.usesCollisionScript = [](const TEntity& e) -> int {

@@ -22,6 +22,8 @@ class TEntity;
 class TModel;
 struct TMat4;
 
+//@lua include engine/model/model.h
+//@lua class ready=!self->path.empty()
 class TModelRef : public Object {
   ENGINE_CLASS(TModelRef)
  public:
@@ -33,6 +35,7 @@ class TModelRef : public Object {
   // still names this template.
   ~TModelRef() override;
 
+  //@lua field readonly
   std::string path;  // resolved path of the model file; its key in the map
   std::array<Ref<TEntity>, kLevelSlots> LODEntity;  // level 0 first
   std::array<float, kDistanceSlots> LODDistance{20, 40, 80, 160, 320, 1000, 10000, 100000};
@@ -42,6 +45,7 @@ class TModelRef : public Object {
   std::map<std::string, std::string> keys{{"class", "Model"}};  // given to every new instance
   std::string scriptsource;  // the ".lua" file as read; nothing reads it
   int scriptflags = 0x7fff;  // the hook bits (ModelHookBit)
+  //@lua field readonly
   Ref<TList> instances;      // the live instances
   std::string prefix;        // lower-case bare file name + "_": names the class global
   int everreset = 0;         // 1 once the class script was loaded
@@ -51,24 +55,31 @@ class TModelRef : public Object {
   // (Re)loads the class script: compiles it into the global prefix +
   // "CreateClass", runs that with the template, re-enables every hook and
   // puts instances that left the world's hook lists back.
+  //@lua int ResetLua()
   virtual int ResetLua();
   // The class table's Free, with the class table.
+  //@lua int FreeClass()
   virtual int FreeClass();
   // Frees the levels, the class, and leaves the name map.
+  //@lua int Free()
   virtual int Free();
   // Sets `model` on the entity and all below it.
   static void SetEntityModel(TEntity& entity, TModel* model);
   // Gives an existing model this template's levels, shape, matrix, script
   // object and keys.
+  //@lua int InstanceTo(TModel& model, TMat4* matrix)
   virtual int InstanceTo(TModel& model, const TMat4* matrix);
   // A new model in the current world, instanced from this template; with a
   // parent, attached keeping its local transform.
+  //@lua TModel Instance(TEntity* parent, TMat4* matrix)
   virtual Ref<TModel> Instance(TEntity* parent, const TMat4* matrix);
   // Stores the entity in the next slot unless 31 are filled.
+  //@lua int AddLODEntity(TEntity* entity)
   virtual int AddLODEntity(TEntity* entity);
   // A static triangle-mesh shape of every surface of the last level and the
   // meshes below it, each with its mesh's global matrix; null without the
   // physics library.
+  //@lua TShape BuildShape()
   virtual Ref<TShape> BuildShape();
 
   // The template in the name map under a resolved path, or null.

@@ -17,8 +17,10 @@ int GetCollisionResponse(int typeA, int typeB);
 int CollisionResponseOf(float typeA, float typeB);
 // Stores response modulo 256 for the pair (either order); nothing when a
 // type lies outside 1 to 999.
+//@lua global void Collisions(int typeA, int typeB, int response)
 void Collisions(int typeA, int typeB, int response);
 // Every entry back to 0.
+//@lua global void ClearCollisions()
 void ClearCollisions();
 
 }  // namespace engine::scene

@@ -6,13 +6,21 @@
 
 namespace engine::apptime {
 
+//@lua global void UpdateAppTime() = Update()
 void Update();
+//@lua global float AppTime() = Time()
 float Time();   // ms since library load at the last update
+//@lua global float AppSpeed() = Speed()
 float Speed();
+//@lua global float UPS() = Ups()
 float Ups();
+//@lua global void PauseApp() = Pause()
 void Pause();
+//@lua global void ResumeApp() = Resume()
 void Resume();
+//@lua global int AppPaused() = Paused()
 int Paused();   // non-zero while paused
+//@lua global void SetAppTime_(float time) = SetTime(time)
 void SetTime(float t);
 
 // The clock the module samples, in milliseconds; the platform's millisecond

@@ -15,4 +15,8 @@ bool IsWebAddress(std::string_view address) noexcept;
 // display is there or the address is not a web address.
 bool OpenWebAddress(const std::string& address);
 
+// The page MakeFPSGame opens.
+inline constexpr const char* kFpsGamePage = "https://www.thornbeam-engine.example/videos/make-an-fps-game";
+//@lua global void MakeFPSGame() = OpenWebAddress(kFpsGamePage)
+
 }  // namespace engine::platform

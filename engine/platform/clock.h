@@ -6,6 +6,7 @@
 namespace engine::platform {
 
 // Milliseconds since the library was loaded.
+//@lua global int Millisecs() = MilliSecs()
 std::int64_t MilliSecs() noexcept;
 
 // Test seam (test_seams.h): with a fixed step of N ms the clock keeps its

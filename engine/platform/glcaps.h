@@ -35,6 +35,7 @@ int GLTextureRectangleSupported();  // "GL_ARB_texture_rectangle", cached
 int GLNonPowerOfTwoSupported();     // "GL_ARB_texture_non_power_of_two", cached
 
 // Vendor class of the graphics chip: 1 NVIDIA, 2 ATI, 3 any other; cached.
+//@lua global int GetGraphicsVendor() = GLVendorId()
 int GLVendorId();
 
 // The name of an OpenGL error code ("" for 0).

@@ -28,12 +28,15 @@ std::vector<DisplayMode> GraphicsModes();
 // True when `mode` matches every value that is not 0 (0 matches any). A
 // display that reports no refresh rate matches any rate.
 bool ModeMatches(const DisplayMode& mode, int width, int height, int depth, int hz) noexcept;
+//@lua global int GraphicsModeExists(int width, int height, int depth, int hz)
 bool GraphicsModeExists(int width, int height, int depth, int hz);
 
 // Opens a window (depth 0) or a full-screen display (depth the bits per pixel)
 // of the given size with a current GL context that shares its objects with
 // the context open before, which is then closed. `hz` paces Flip(-1). False,
 // with a warning in the log, when no display opens.
+//@lua global int Graphics(int width, int height, int depth, int hz, int flags)
+//@+ = OpenGraphics(width, height, depth, hz, flags)
 bool OpenGraphics(int width, int height, int depth, int hz, int flags);
 // Closes the window and its context; the window system stays connected for
 // the next OpenGraphics. EndRender closes both.
@@ -43,7 +46,9 @@ bool GraphicsOpen() noexcept;
 // viewport, the origin at its top left, one unit per pixel. Leaves the
 // model-view matrix current and as it was.
 void SetPixelProjection(int width, int height);
+//@lua global int GraphicsWidth()
 int GraphicsWidth() noexcept;
+//@lua global int GraphicsHeight()
 int GraphicsHeight() noexcept;
 
 // The flip hooks: functions that every Flip runs, by priority, before it
@@ -56,6 +61,7 @@ void RunFlipHooks();
 // the vertical blank, -1 paced to the refresh rate given to OpenGraphics (a
 // vertical-blank wait when none was given). A swap interval that the driver
 // refuses is logged once and the swap goes on without it.
+//@lua global void Flip(int sync)
 void Flip(int sync);
 // The number of Flips done so far.
 long FlipCount() noexcept;
@@ -64,8 +70,11 @@ long FlipCount() noexcept;
 void SetAppTitle(std::string title);
 const std::string& AppTitle();
 
+//@lua global void ShowMouse() = ShowPointer(true)
+//@lua global void HideMouse() = ShowPointer(false)
 void ShowPointer(bool show);
 // Moves the pointer to window pixel (x, y).
+//@lua global void MoveMouse(int x, int y) = MovePointer(x, y)
 void MovePointer(int x, int y);
 
 }  // namespace engine::platform

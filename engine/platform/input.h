@@ -19,17 +19,29 @@ constexpr int kCharQueueSize = 256;
 void PumpEvents();
 
 // Queries; they do not pump.
+//@lua global int KeyDown(int key) = (PumpEvents(), KeyDown(key))
 bool KeyDown(int vk) noexcept;
+//@lua global int KeyHit(int key) = (PumpEvents(), TakeKeyHits(key))
 int TakeKeyHits(int vk) noexcept;  // presses since the last call, then 0
+//@lua global int GetChar() = (PumpEvents(), TakeChar())
 int TakeChar() noexcept;           // next typed character, 0 when none
+//@lua global void FlushKeys() = (PumpEvents(), FlushKeys())
 void FlushKeys() noexcept;
+//@lua global int MouseDown(int button) = (PumpEvents(), MouseDown(button))
 bool MouseDown(int button) noexcept;
+//@lua global int MouseHit(int button) = (PumpEvents(), TakeMouseHits(button))
 int TakeMouseHits(int button) noexcept;
+//@lua global int MouseX() = (PumpEvents(), MouseX())
 int MouseX() noexcept;
+//@lua global int MouseY() = (PumpEvents(), MouseY())
 int MouseY() noexcept;
+//@lua global int MouseZ() = (PumpEvents(), MouseZ())
 int MouseZ() noexcept;
+//@lua global void FlushMouse() = (PumpEvents(), FlushMouse())
 void FlushMouse() noexcept;
+//@lua global int AppTerminate() = (PumpEvents(), TakeCloseRequest())
 bool TakeCloseRequest() noexcept;  // 1 once per request
+//@lua global int AppSuspended() = (PumpEvents(), Suspended())
 bool Suspended() noexcept;
 
 // Changes of state, from the event pump and the scripted input.

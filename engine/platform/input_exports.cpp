@@ -11,7 +11,6 @@ namespace input = engine::platform::input;
 
 namespace {
 // The page MakeFPSGame opens.
-constexpr const char* kFpsGamePage = "https://www.thornbeam-engine.example/videos/make-an-fps-game";
 
 template <class F>
 int Pumped(F&& query) {
@@ -30,7 +29,7 @@ ENGINE_EXPORT int AppTerminate(void) { return Pumped([] { return input::TakeClos
 ENGINE_EXPORT int AppSuspended(void) { return Pumped([] { return input::Suspended(); }); }
 
 ENGINE_EXPORT int MakeFPSGame(void) {
-  return exports::Do([] { platform::OpenWebAddress(kFpsGamePage); });
+  return exports::Do([] { platform::OpenWebAddress(platform::kFpsGamePage); });
 }
 
 ENGINE_EXPORT int GetChar(void) { return Pumped([] { return input::TakeChar(); }); }

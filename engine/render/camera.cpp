@@ -34,10 +34,14 @@ TCamera*& Current() {
 TCamera* CurrentCamera() { return Current(); }
 void SetCurrentCamera(TCamera* camera) { Current() = camera; }
 
+const ClassInfo& TEdge::StaticClass() {
+  return DescribeValueClass<TEdge>("TEdge", [](auto&) {});
+}
+
 TCamera::TCamera() : frustum(SolidBox(1, 1, 1)) {
   viewdistance = 3;
   SetKey("class", "Camera");
-  link = world->cameras->AddLast(this);
+  if (world) link = world->cameras->AddLast(this);
 }
 
 TCamera::~TCamera() {

@@ -76,8 +76,17 @@ class TLight;
 struct TEdge {
   std::array<TVec3, 2> point;
   std::array<TPlane, 2> plane;
+
+  // A value class without fields, so that a camera's edges can cross into
+  // scripts.
+  static const ClassInfo& StaticClass();
 };
 
+//@lua include engine/scene/group.h
+//@lua include engine/scene/octree_node.h
+//@lua include engine/scene/entity_commands.h
+//@lua include engine/surface/surface.h
+//@lua class
 class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   ENGINE_CLASS(TCamera)
  public:
@@ -101,130 +110,208 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   TCamera();
   ~TCamera() override;
 
+  //@lua field readonly
+  //@lua field cullposition get=self->mat.Translation()
+  //@lua field LODPosition get=self->mat.Translation()
+  //@lua field batches get=nullptr
+  //@lua field visibleEntities get=nullptr
+  //@lua field cullTime get=0
   LinkRef link;  // in world->cameras
+  //@lua field
   float aspect = 1;  // viewport width / height
   // Perspective: the field-of-view factor; orthographic: pixels per unit.
+  //@lua field
   float zoom = 1;
+  //@lua field readonly
   int islight = 0;
   // tan(45°) / zoom: half the horizontal extent of the view at distance 1.
+  //@lua field
   float theta = 1;
   // 1 perspective, 2 orthographic; any other mode projects nothing.
+  //@lua field
   int projMode = kPerspective;
+  //@lua field
   float nearRange = 0.1f;
+  //@lua field
   float farRange = 1000;
+  //@lua field readonly
   std::array<TEdge, 12> edge{};
   // The world's near, medium and far cull ranges and farRange, copied by
   // CopyCullRanges at the start of each render.
   std::vector<float> cullrange = std::vector<float>(kCullRanges);
+  //@lua field
   TVec4 clscolor{0, 0, 0, 1};
+  //@lua field
   int clsmode = kClearDepth | kClearColor;
   // x, y, width, height in pixels of the current buffer, y from the top.
+  //@lua field
   std::vector<int> viewport = std::vector<int>(4);
   // The eight corners as 24 floats (x, y, z each): in camera space
   // (perspective only) and in world space.
+  //@lua field readonly
   std::vector<float> localfrustumpoints = std::vector<float>(24);
+  //@lua field readonly
   std::vector<float> frustumpoints = std::vector<float>(24);
+  //@lua field readonly
   Ref<TSolid> frustum;  // its eight vertices are the world corners
+  //@lua field readonly
   std::array<TPlane, 6> plane{};
+  //@lua field
   int viewportSpecified = 0;
   // The GL projection and modelview of the view, and their product (what a
   // vertex shader's gl_ModelViewProjectionMatrix is while the view is set).
+  //@lua field readonly
   TMat4 projectionmatrix;
+  //@lua field readonly
   TMat4 modelviewmatrix;
+  //@lua field readonly
   TMat4 modelviewprojectionmatrix;
+  //@lua field readonly
   TMat4 glInverseMatrix = TMat4::Identity();  // inverse of the global matrix
   // The number of negative components of the entity scale (0 to 3); odd
   // counts mirror the view.
+  //@lua field readonly
   int flippedaxes = 0;
+  //@lua field
   int rendermode = 0;
   // User clip planes; an empty slot is off.
+  //@lua field readonly
   std::array<std::optional<TPlane>, kClipPlaneSlots> clipPlane{};
+  //@lua field entitydrawtime readonly
+  //@lua field entityculltime readonly
+  //@lua field terrainculltime readonly
+  //@lua field drawtime readonly
+  //@lua field vegetationdrawtime readonly
+  //@lua field BatchDrawQueue readonly
+  //@lua field EmitterDrawQueue readonly
+  //@lua field CoronaDrawQueue readonly
+  //@lua field TerrainBatchDrawQueue get=nullptr
+  //@lua field zsortobjects get=nullptr
+  //@lua field zsortpass readonly
   float entitydrawtime = 0, entityculltime = 0, terrainculltime = 0, drawtime = 0, vegetationdrawtime = 0;
 
   // ---- the per-draw queues (DrawQueues holds the drawing queues) ------------
 
   // The visible lights of the last draw, by kind (lightDrawQueue stays
   // empty); filled by DetermineVisibleLights, read again by the light pass.
+  //@lua field readonly
   std::vector<Ref<TLight>> lightDrawQueue;
+  //@lua field readonly
   std::vector<Ref<TLight>> DirectionalLightDrawQueue;
+  //@lua field readonly
   std::vector<Ref<TLight>> PointLightDrawQueue;
+  //@lua field readonly
   std::vector<Ref<TLight>> SpotLightDrawQueue;
   // Entities, lights and coronas ("special": they draw their own query
   // volumes) and groups whose occlusion query is due, issued by DrawEnd;
   // models whose level of detail the group walk chose. Each array has
   // kQueueLength slots and its count of filled ones.
+  //@lua field readonly
   std::vector<Ref<TEntity>> OcclusionUpdateEntities;
+  //@lua field readonly
   int OcclusionUpdateEntityCount = 0;
+  //@lua field readonly
   std::vector<Ref<TEntity>> OcclusionUpdateSpecialEntities;
+  //@lua field readonly
   int OcclusionUpdateSpecialEntityCount = 0;
+  //@lua field readonly
   std::vector<Ref<TGroup>> OcclusionUpdateGroups;
+  //@lua field readonly
   int OcclusionUpdateGroupCount = 0;
+  //@lua field readonly
   std::vector<Ref<TEntity>> LODUpdateModels;
+  //@lua field readonly
   int LODUpdateModelCount = 0;
+  //@lua field readonly
   int groupdrawcount = 0;
   // Lights found by PerformQueriesCallback, queried by PerformQueries.
+  //@lua field readonly
   std::vector<Ref<TEntity>> abnormalqueries;
   // Called with (camera, 0) at the end of DrawMid when set.
   std::function<void(TCamera& camera, int flag)> DrawCameraHook;
 
   // ---- the entity ------------------------------------------------------------
 
+  //@lua int GetClass()
   int GetClass() const override { return kClassCamera; }
   // Leaves the world's camera list, then frees the entity.
+  //@lua void Free()
   void Free() override;
+  //@lua void AddToGroup(TGroup& group)
   LinkRef AddToGroup(TGroup& g) override;
   // The box of the eight world corners.
+  //@lua void UpdateAABB()
   void UpdateAABB() override;
   // A camera is never culled for itself.
+  //@lua int Culled(TCamera& camera)
   int Culled(RenderView& camera) override;
   // Sets up the view: new occlusion arrays and light queues, mirror count,
   // viewport, frustum, the visible lights, the shadow maps (not for a light,
   // nor at shadow quality 0), projection and modelview (pushed), clear, clip
   // planes; the camera becomes current and its matrices are published to
   // the shader environment. Then the visibility pass (DetermineVisibleObjects).
+  //@lua void DrawBegin()
   void DrawBegin() override;
   // Issues the queued occlusion queries (not for a light), pops the view
   // and returns GL to the 2D frame of the current buffer.
+  //@lua void DrawEnd()
   void DrawEnd() override;
+  //@lua TEntity Copy(int recursive)
   Ref<TEntity> Copy(int recursive) override;
   // Zoom, aspect, clear mode and colour, projection mode, theta, ranges and
   // the viewport values (not whether it was specified), then the entity.
+  //@lua void CopyTo(TEntity& target, int recursive)
   void CopyTo(TEntity& dest, int recursive) override;
 
   // ---- geometry ----------------------------------------------------------------
 
   const TSolid& Frustum() const override { return *frustum; }
   // 1 when the sphere lies wholly outside the frustum solid.
+  //@lua int CullsPoint(TVec3& point, float radius)
   int CullsPoint(const TVec3& point, float radius) override;
   // 1 when the box does not meet the frustum solid.
+  //@lua int CullsAABB(TAABB& box)
   int CullsAABB(const TAABB& box) override;
   // How many of the box's eight corners lie inside the frustum (0 to 8).
+  //@lua int CountAABBPointsInFrustum(TAABB& box)
   int CountAABBPointsInFrustum(const TAABB& box) override;
   // Corners, planes, edges and solid from the projection and the global
   // matrix, then UpdateAABB.
+  //@lua void UpdateFrustum()
   virtual void UpdateFrustum();
   // Stores the viewport; it no longer follows the buffer.
+  //@lua void SetViewport(int x, int y, int width, int height)
   virtual void SetViewport(int x, int y, int width, int height);
   // An unspecified viewport becomes the current buffer's; aspect follows
   // the viewport in every case.
+  //@lua void UpdateViewport()
   virtual void UpdateViewport();
+  //@lua void SetZoom(float zoom)
   virtual void SetZoom(float zoom);
+  //@lua void SetViewRange(float nearRange, float farRange)
   virtual void SetViewRange(float nearRange, float farRange);
   // World point to screen point: x, y in pixels (y down, viewport offset
   // added) and the camera-space depth.
+  //@lua TVec3 FromWorld(TVec3& point)
   virtual TVec3 FromWorld(const TVec3& point);
   // Screen point (x, y in pixels, z the camera-space depth) to world point.
+  //@lua TVec3 ToWorld(TVec3& point)
   TVec3 ToWorld(const TVec3& point) override;
   // Clears the current buffer by the clear mode (nothing for mode 0).
+  //@lua void ClearBuffer()
   virtual void ClearBuffer();
   // The view again: GL viewport on the camera viewport, the projection, the
   // modelview pushed; the matrices are published to the shader environment.
+  //@lua void DoMatrix()
   virtual void DoMatrix();
   // Enables the filled clip-plane slots the driver has, in the current
   // modelview space; DisableClipPlanes switches the same ones off.
+  //@lua void EnableClipPlanes()
   virtual void EnableClipPlanes();
+  //@lua void DisableClipPlanes()
   virtual void DisableClipPlanes();
   // Fills a slot (none empties it); an index outside 0 to 11 is ignored.
+  //@lua void SetClipPlane(int index, TPlane* plane)
   virtual void SetClipPlane(int index, const TPlane* plane);
   // The start of a render: the current world's three cull ranges and
   // farRange into cullrange.
@@ -233,39 +320,54 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   // ---- the frame road ------------------------------------------------------------
 
   // CopyCullRanges, DrawBegin, DrawMid, DrawEnd.
+  //@lua void Render()
   virtual void Render();
   // Draws the queues: debug drawings first, the batches (each cleared
   // after), emitters, terrain batches, vegetation (mask 0x8000), the
   // depth-sorted records, coronas and DrawCameraHook.
+  //@lua void DrawMid()
   virtual void DrawMid();
   // The visibility pass: empties the queues, then walks the world's octree
   // (mask 0x1, 0x2 or 0x100) with PreDrawQueue and collects the terrains'
   // visible sectors (mask 0x10). The mode is not used by the camera.
+  //@lua void DetermineVisibleObjects(int mode)
   virtual void DetermineVisibleObjects(int mode);
   // The world's lights that are shown, not culled and not occlusion-culled,
   // into the three light queues; queues the due light queries.
+  //@lua void DetermineVisibleLights()
   virtual void DetermineVisibleLights();
   // The shadow maps of the queued lights that cast shadows; the current
   // buffer and colour writes are put back after.
+  //@lua void DrawShadows()
   virtual void DrawShadows();
   // The depth-sorted records in map order (higher order first, then far to
   // near): a mesh surface alone through its batch, an emitter through its
   // hook.
+  //@lua void DrawZSortObjects()
   virtual void DrawZSortObjects();
   // The vegetation of every terrain of the world (render::Hooks()).
+  //@lua void DrawVegetation()
   virtual void DrawVegetation();
   // Debug drawings in world space, each with the guide program: the bodies'
   // collision shapes (green awake, red asleep), the entity boxes, the light
   // outlines; and the bones (not called by the frame road).
+  //@lua void DrawPhysics()
   virtual void DrawPhysics();
+  //@lua void DrawAABBs()
   virtual void DrawAABBs();
+  //@lua void DrawLightHelpers()
   virtual void DrawLightHelpers();
+  //@lua void DrawBones()
   virtual void DrawBones();
   // The queries of the lights in abnormalqueries (while occlusion culling
   // is on); the list is emptied.
+  //@lua void PerformQueries()
   virtual void PerformQueries();
   // Nothing; 0.
+  //@lua int DrawBatchQueries()
   virtual int DrawBatchQueries() { return 0; }
+  //@lua int DrawQueue(TEntity& entity)
+  //@lua void ClearDrawQueues()
   virtual int DrawQueue(TEntity&) { return 0; }
   // The octree walk's visitor: the entity's Draw (camera, 1); returns 0.
   static int PreDrawQueue(TEntity& entity, SceneViewer& camera, void* extra);
@@ -332,6 +434,22 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
 
 // A camera in the current world; with a parent it sits at the parent's
 // origin and turns with it.
+//@lua global TCamera CreateCamera(TEntity* parent)
+//@lua global void CameraRange(TCamera& camera, float nearRange, float farRange)
+//@+ = camera.SetViewRange(nearRange, farRange)
+//@lua global void CameraProjMode(TCamera& camera, int mode) = camera.projMode = mode
+//@lua global void CameraClearColor(TCamera& camera, TVec4& color) = camera.clscolor = color
+//@lua global void CameraClearMode(TCamera& camera, int mode) = camera.clsmode = mode
+//@lua global void CameraZoom(TCamera& camera, float zoom) = camera.SetZoom(zoom)
+//@lua global TVec3 CameraProject(TCamera& camera, TVec3& point) = camera.ToWorld(point)
+//@lua global TVec3 CameraUnproject(TCamera& camera, TVec3& point) = camera.FromWorld(point)
+//@lua global void SetCameraClipPlane(TCamera& camera, int index, TPlane* plane) = camera.SetClipPlane(index, plane)
+//@lua global int EntityCulled(TEntity& entity, TCamera& camera) = scene::EntityCulled(entity, camera)
+//@lua global TPick CameraPick(TCamera& camera, TVec3& point, float radius, int collisionType)
+//@+ = engine::CameraPick(camera, point, radius, collisionType, nullptr)
+//@lua extend TEntity int Culled(TCamera& camera) = self->Culled(camera)
+//@lua extend TOctreeNode int DetermineVisibleRanges(TCamera& camera) = self->DetermineVisibleRanges(camera)
+//@lua extend TModel void Draw(TCamera& camera, int drawChildren) = self->Draw(camera, drawChildren)
 Ref<TCamera> CreateCamera(TEntity* parent);
 
 // The camera whose DrawBegin ran last, or null; lights drawing shadow maps

@@ -96,6 +96,8 @@ class TCorona : public TEntity {
 
 // A corona in the current world; with a parent it sits at the parent's
 // origin.
+//@lua global TEntity CreateCorona(TEntity* parent)
+//@lua global void SetCoronaRadius(TCorona& corona, float r1, float r2) = corona.SetRadius(r1, r2)
 Ref<TCorona> CreateCorona(TEntity* parent);
 
 namespace render {

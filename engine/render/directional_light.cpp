@@ -57,6 +57,8 @@ TDirectionalLight::TDirectionalLight() {
   viewDistance2 = 0;
   useSceneGraph = 0;
   SetKey("class", "Directionallight");
+  // Made detached (a script's constructor global): it joins nothing.
+  if (!world) return;
   UpdateAABB();
 }
 

@@ -20,6 +20,7 @@
 
 namespace engine {
 
+//@lua class
 class TDirectionalLight : public TLight {
   ENGINE_CLASS(TDirectionalLight)
  public:
@@ -31,19 +32,31 @@ class TDirectionalLight : public TLight {
 
   // Per stage: the half-extent of its view (set by Update), its far
   // distance along the camera's view, the distance of its centre.
+  //@lua field
   std::vector<float> area = std::vector<float>(kStages);
+  //@lua field
   std::vector<float> viewrange{6, 20, 100, 120};
+  //@lua field readonly
   int currentCascadeLevel = 0;
+  //@lua field readonly
   std::vector<float> center = std::vector<float>(kStages);
+  //@lua field readonly
   int cycle = 0;  // shadow renders so far
+  //@lua field readonly
   Ref<TSolid> oldfrustum;
+  //@lua field drawstep readonly
+  //@lua field drawstep2 readonly
   int drawstep = 0, drawstep2 = 0;
+  //@lua field readonly
   std::vector<Ref<TSolid>> solid = std::vector<Ref<TSolid>>(kDrawnStages);
 
   // A stage outside 0 to 3 is ignored (the getter answers 0).
+  //@lua void SetShadowDistance(float distance, int stage)
   virtual void SetShadowDistance(float distance, int stage);
+  //@lua float GetShadowDistance(int stage)
   virtual float GetShadowDistance(int stage);
   // Fits the stages to the viewing camera: centres and half-extents.
+  //@lua void Update(TCamera& camera)
   virtual void Update(TCamera& camera);
 
   // The viewport corner of a stage's quadrant, x and y from the top.
@@ -52,25 +65,38 @@ class TDirectionalLight : public TLight {
   float SnapStep(int stage) const;
 
   // ---- light -------------------------------------------------------------------
+  //@lua void UpdateAffectedMeshes()
   void UpdateAffectedMeshes() override {}
+  //@lua int CreateShadowmap()
   int CreateShadowmap() override;
+  //@lua void RenderShadow(TCamera& camera)
   void RenderShadow(TCamera& camera) override;
 
   // ---- entity and camera -----------------------------------------------------------
+  //@lua int GetClass()
   int GetClass() const override { return kClassDirectionalLight; }
+  //@lua void AddToGroup(TGroup& group)
   LinkRef AddToGroup(TGroup& g) override;
+  //@lua TEntity Copy(int recursive)
   Ref<TEntity> Copy(int recursive) override;
+  //@lua void CopyTo(TEntity& target, int recursive)
   // The point box at the light's position.
+  //@lua void UpdateAABB()
   void UpdateAABB() override;
+  //@lua int Culled(TCamera& camera)
   int Culled(RenderView&) override { return 0; }
   float CascadeRange() const override { return viewrange[2]; }
+  //@lua void DrawBegin()
   void DrawBegin() override;
+  //@lua void DrawMid()
   void DrawMid() override;
+  //@lua void DrawZSortObjects()
   void DrawZSortObjects() override;
 };
 
 // A directional light in the current world, under the parent when one is
 // given.
+//@lua global TDirectionalLight CreateDirectionalLight(TEntity* parent)
 Ref<TDirectionalLight> CreateDirectionalLight(TEntity* parent);
 
 }  // namespace engine

@@ -68,10 +68,12 @@ float ParticleRandom(float low, float high) {
 
 TEmitter::TEmitter() : surface(New<TSurface>()) {
   SetKey("class", "Emitter");
-  emitterlink = world->emitters->AddFirst(this);
+  if (world) emitterlink = world->emitters->AddFirst(this);
   rotationoffset = render::ParticleRandom(0, 360);
   surface->Mode = kQuads;
   countrenderableentities = 1;
+  // Made detached (a script's constructor global): it joins nothing.
+  if (!world) return;
   SetGroup(world->root.get(), 0);
   UpdateAABB();
 }

@@ -50,6 +50,8 @@ struct TParticle {
   int Compare(const TParticle& other) const { return other.distance >= distance ? 1 : -1; }
 };
 
+//@lua include engine/render/camera.h
+//@lua class
 class TEmitter : public TEntity {
   ENGINE_CLASS(TEmitter)
  public:
@@ -85,6 +87,7 @@ class TEmitter : public TEntity {
   std::vector<std::uint8_t> particleActive;
   std::vector<float> particleVelocity;
   std::vector<float> particleinterpolatedposition;
+  //@lua field readonly
   std::vector<float> particlealpha;
   TVec3 area;          // spawn box size
   TVec3 velocity;      // units per second
@@ -92,6 +95,7 @@ class TEmitter : public TEntity {
   TVec3 rndvelocity;   // random velocity spread per axis
   float omega = 0;     // copied, not used
   float rotationspeed = 1;
+  //@lua field
   float waver = 0.0001f;  // random velocity change, units per second
   int lifetime = 1000;    // ms
   int paused = 0;
@@ -100,7 +104,9 @@ class TEmitter : public TEntity {
   Ref<TEmitter> reference;  // the template of a copy
   // Velocity and spread are in the emitter's space.
   int relativeVelocity = 1;
+  //@lua field
   float radius1 = 0.01f;  // at birth
+  //@lua field
   float radius2 = 0.05f;  // at death
   int clingToGround = 0;
   int cyclemode = kContinuous;
@@ -131,8 +137,11 @@ class TEmitter : public TEntity {
   // ---- the simulation ----------------------------------------------------------
 
   // Pause, Resume and IsPaused act on the template of a copy.
+  //@lua int IsPaused()
   virtual int IsPaused() const { return reference ? reference->paused : paused; }
+  //@lua void Pause()
   virtual void Pause();
+  //@lua void Resume()
   virtual void Resume();
   // Allocates the particles and staggers their first spawns over one
   // lifetime (all at once in fire-once mode).
@@ -159,6 +168,7 @@ class TEmitter : public TEntity {
   virtual void Tween();
   // Rebuilds the surface's index list, the particles farthest from the
   // camera first; `placement` carries the particles (a copy's drawing).
+  //@lua void SortSurface(TCamera& camera)
   virtual void SortSurface(TCamera& camera, const TMat4* placement = nullptr);
   // Draws the particles for a camera (flag 1 from the emitter queue, 0 from
   // a depth-sorted record).
@@ -166,13 +176,19 @@ class TEmitter : public TEntity {
 
   // ---- setters ---------------------------------------------------------------
 
+  //@lua void SetRadius(float r1, float r2)
   virtual void SetRadius(float r1, float r2);
   // Null spread keeps the spread.
+  //@lua void SetVelocity(TVec3& velocity, TVec3* spread)
   virtual void SetVelocity(const TVec3& v, const TVec3* spread);
+  //@lua void SetWaver(float waver)
   virtual void SetWaver(float w) { waver = w; }
+  //@lua void SetArea(TVec3& area)
   virtual void SetArea(const TVec3& v) { area = v; }
+  //@lua void SetRotationSpeed(float speed)
   virtual void SetRotationSpeed(float s) { rotationspeed = s; }
   virtual void SetAccelerationf(float x, float y, float z) { acceleration = {x, y, z}; }
+  //@lua void SetAcceleration(TVec3& acceleration) = self->SetAcceleration(&acceleration.x)
   virtual void SetAcceleration(const float* v) { SetAccelerationf(v[0], v[1], v[2]); }
 
   // The particle count the arrays hold (0 before the first Reset).
@@ -202,6 +218,17 @@ class TEmitter : public TEntity {
 
 // A new emitter in the current world: N particles, lifetime in ms, velocity
 // (null: 0, 1, 0), cycle mode; parented (mode 0) when a parent is given.
+//@lua global TEmitter CreateEmitter(int intensity, int lifetime, TVec3* velocity, int cyclemode, TEntity* parent)
+//@lua global void PauseEmitter(TEmitter& emitter) = emitter.Pause()
+//@lua global void ResumeEmitter(TEmitter& emitter) = emitter.Resume()
+//@lua global int EmitterPaused(TEmitter& emitter) = emitter.IsPaused()
+//@lua global void SetEmitterAcceleration(TEmitter& emitter, TVec3& acceleration)
+//@+ = emitter.SetAccelerationf(acceleration.x, acceleration.y, acceleration.z)
+//@lua global void SetEmitterRadius(TEmitter& emitter, float r1, float r2) = emitter.SetRadius(r1, r2)
+//@lua global void SetEmitterArea(TEmitter& emitter, TVec3& area) = emitter.SetArea(area)
+//@lua global void SetEmitterRotationSpeed(TEmitter& emitter, float speed) = emitter.SetRotationSpeed(speed)
+//@lua global void SetEmitterWaver(TEmitter& emitter, float waver) = emitter.SetWaver(waver)
+//@lua global void ResetEmitter(TEmitter& emitter) = emitter.Reset()
 Ref<TEmitter> CreateEmitter(int intensity, int lifetime, const TVec3* velocity, int cyclemode, TEntity* parent);
 
 // Updates every emitter of the world's emitter list that is shown, walking
@@ -221,7 +248,7 @@ float ParticleRandom(float low, float high);
 // a GL context).
 TTexture& DefaultSpriteTexture();
 
-// The class registrations, hooks and script functions of emitters and
+// The class registrations and hooks of emitters and
 // coronas. Part of the render module's start-up.
 void InitEmitters();
 

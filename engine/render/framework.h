@@ -20,10 +20,17 @@ class TListener;
 class TRenderer;
 class TWorld;
 
+//@lua include engine/render/camera.h
+//@lua include engine/render/renderer.h
+//@lua include engine/scene/listener.h
+//@lua include engine/scene/world.h
+//@lua class
 class TLayer : public Object {
   ENGINE_CLASS(TLayer)
  public:
+  //@lua field readonly
   Ref<TWorld> world;    // owned by the layer
+  //@lua field readonly
   Ref<TCamera> camera;  // owned by the world, held here
 
   // Frees the world and drops the camera.
@@ -37,6 +44,7 @@ class TLayer : public Object {
   static Ref<TLayer> Create();
 };
 
+//@lua class ready=self->main && self->renderer
 class TFramework : public Object {
   ENGINE_CLASS(TFramework)
  public:
@@ -44,26 +52,38 @@ class TFramework : public Object {
 
   ~TFramework() override;
 
+  //@lua field readonly
   Ref<TLayer> background;
+  //@lua field readonly
   Ref<TLayer> main;
+  //@lua field readonly
   Ref<TLayer> transparency;
+  //@lua field readonly
   Ref<TRenderer> renderer;
+  //@lua field
   int statsEnabled = 1;  // 0 off, 1 frames per second, 2 detailed
+  //@lua field readonly
   Ref<TListener> listener;
 
   // Frees the renderer and the layers; the current framework becomes none
   // when it was this one.
+  //@lua void Free()
   virtual void Free();
   // Frees every entity of the three worlds but the layer cameras, the
   // renderer's sky and water objects and the listener.
+  //@lua void Reset()
   virtual void Reset();
   // The zoom of the three layer cameras.
+  //@lua void SetZoom(float zoom)
   virtual void SetZoom(float zoom);
+  //@lua void SetStats(int mode)
   virtual void SetStats(int mode);
   // The application time, then each layer's world, the main world last.
+  //@lua void Update()
   virtual void Update();
   // One frame of the three layers into the current render target, then the
   // statistics overlay.
+  //@lua void Render()
   virtual void Render();
 
   // A new framework, current from then on: the background, transparency and

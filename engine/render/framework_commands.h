@@ -14,8 +14,48 @@ class TMaterial;
 
 // The framework commands as a class for the script binding: its methods
 // are the commands below (scripts see them as global functions).
+//@lua include engine/material/material.h
+//@lua class static noclass
 class TFrameworkCommands : public Object {
   ENGINE_CLASS(TFrameworkCommands)
+ public:
+  //@lua TFramework CreateFramework() = framework::CreateFramework()
+  //@lua void FreeFramework(TFramework& framework) = framework::FreeFramework(framework)
+  //@lua void RenderFramework() = framework::RenderFramework()
+  //@lua void UpdateFramework() = framework::UpdateFramework()
+  //@lua void ResetFramework() = framework::ResetFramework()
+  //@lua void SetStats(int mode) = framework::SetStats(mode)
+  //@lua void SetZoom(float zoom) = framework::SetZoom(zoom)
+  //@lua void SetBackgroundColor(TVec4& color) = framework::SetBackgroundColor(color)
+  //@lua void SetBackgroundMode(int mode) = framework::SetBackgroundMode(mode)
+  //@lua void SetSkybox(TMaterial* material) = framework::SetSkybox(material)
+  //@lua void SetDistanceFog(int on) = framework::SetDistanceFog(on)
+  //@lua void SetDistanceFogColor(TVec4& color) = framework::SetDistanceFogColor(color)
+  //@lua void SetDistanceFogAngle(float x, float y) = framework::SetDistanceFogAngle(x, y)
+  //@lua void SetDistanceFogRange(float nearRange, float farRange) = framework::SetDistanceFogRange(nearRange, farRange)
+  //@lua void SetNearDOF(int on) = framework::SetNearDOF(on)
+  //@lua void SetFarDOF(int on) = framework::SetFarDOF(on)
+  //@lua void SetNearDOFStrength(float strength) = framework::SetNearDOFStrength(strength)
+  //@lua void SetFarDOFStrength(float strength) = framework::SetFarDOFStrength(strength)
+  //@lua void SetNearDOFRange(float nearRange, float farRange) = framework::SetNearDOFRange(nearRange, farRange)
+  //@lua void SetFarDOFRange(float nearRange, float farRange) = framework::SetFarDOFRange(nearRange, farRange)
+  //@lua void SetBloom(int on) = framework::SetBloom(on)
+  //@lua void SetContrast(float contrast) = framework::SetContrast(contrast)
+  //@lua void SetSaturation(float saturation) = framework::SetSaturation(saturation)
+  //@lua void SetBrightness(float brightness) = framework::SetBrightness(brightness)
+  //@lua void SetHDR(int on) = framework::SetHDR(on)
+  //@lua void SetGodRays(int on) = framework::SetGodRays(on)
+  //@lua void SetSSAO(int mode) = framework::SetSSAO(mode)
+  //@lua void SetAntialias(int on) = framework::SetAntialias(on)
+  //@lua void SetWater(int on) = framework::SetWater(on)
+  //@lua void SetWaterWaveSpeed(float speed) = framework::SetWaterWaveSpeed(speed)
+  //@lua void SetWaterHeight(float height) = framework::SetWaterHeight(height)
+  //@lua void SetWaterColor(TVec4& water, TVec4* submersion) = framework::SetWaterColor(water, submersion)
+  //@lua void SetWaterSoftness(float softness) = framework::SetWaterSoftness(softness)
+  //@lua void SetWaterVisibility(float nearRange, float farRange) = framework::SetWaterVisibility(nearRange, farRange)
+  //@lua void SetReflectionElements(int bits) = framework::SetReflectionElements(bits)
+  //@lua void SetWaterAmplitude(float amplitude) = framework::SetWaterAmplitude(amplitude)
+  //@lua void SetWireframe(int on) = framework::SetWireframe(on)
 };
 
 namespace framework {

@@ -22,6 +22,11 @@ TLight::TLight() {
   clsmode = kClearDepth;
   useSceneGraph = 1;
   sceneGraphID = 1;
+  if (!world) {
+    // Made detached (a script's constructor global): it joins nothing.
+    countrenderableentities = 1;
+    return;
+  }
   lightlink = world->lights->AddFirst(this);
   Refresh(nullptr);
   SetGroup(nullptr, 0);

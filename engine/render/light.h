@@ -59,6 +59,8 @@ namespace engine {
 class TMesh;
 class TSurface;
 
+//@lua include engine/mesh/mesh.h
+//@lua class
 class TLight : public TCamera {
   ENGINE_CLASS(TLight)
  public:
@@ -81,40 +83,66 @@ class TLight : public TCamera {
   TLight();
   ~TLight() override;
 
+  //@lua field readonly
   int projectionmode = 0;
+  //@lua field readonly
   Ref<TBuffer> shadowbuffer;  // spot and directional lights
   // Transparent-shadow targets (depth and colour): one per face for point
   // lights, slot 0 for the others.
+  //@lua field readonly
   std::vector<Ref<TBuffer>> shadowbuffer2 = std::vector<Ref<TBuffer>>(kTransparentSlots);
+  //@lua field readonly
   Ref<TBuffer> staticshadowbuffer;  // the static casters' cached depth (spot)
   // Why the shadow maps must be redrawn: for spot and directional lights bit
   // 1 the dynamic casters, bit 2 the static ones; point lights keep one bit
   // per face and kind.
+  //@lua field
   int drawShadowNeeded = 0;
+  //@lua field lightlink rename=link readonly
   LinkRef lightlink;  // in world->lights
+  //@lua field readonly
   float range = 10;
   // Per stage: how far the shadow eye moves back, and the multiplier of the
   // far clip distance of a shadow view (point and spot lights use slot 0).
+  //@lua field
   std::vector<float> offset = std::vector<float>(kStages);
+  //@lua field
   std::vector<float> muloffset = std::vector<float>(kStages);
+  //@lua field readonly
   int slot = -1;
+  //@lua field readonly
   Ref<TTexture> shadowmap;  // the depth texture of shadowbuffer
+  //@lua field readonly
   int shadowMapResolution = 0;
   // Per kind, the shadow projections the light pass reads.
+  //@lua field readonly
   std::vector<TMat4> projectionMatrix;
+  //@lua field
   int castTerrainShadows = 1;
+  //@lua field
+  //@lua field specular
   int castMeshLayerShadows = 1;
   // Cone half-angles in degrees from the light's axis.
+  //@lua field
   float outerconeangle = 45;
+  //@lua field
   float innerconeangle = 35;
+  //@lua field
   float shadowsoftness = 2;  // blur in texels
+  //@lua field readonly
   int style = 0;
   // Meshes whose shadows this light draws.
+  //@lua field affectedMeshes get=::luaglue_rt::MapValues(self->affectedMeshes)
   std::map<const TMesh*, Ref<TMesh>> affectedMeshes;
+  //@lua field
   int inversesquarefalloff = 0;
+  //@lua field
   int completeUpdateNeeded = 1;
+  //@lua field readonly
   float intensity = 1.0f;  // of this frame, set by the light pass
+  //@lua field static_ rename=static
   int static_ = 0;
+  //@lua field
   int updatevolumesneeded = 1;
   HostCallback intensityCallback = nullptr;  // callback id 101
   // The caster selection of the pass being drawn: 1 dynamic, 2 static, 3
@@ -128,47 +156,65 @@ class TLight : public TCamera {
 
   // ---- the light's own operations ------------------------------------------
 
+  //@lua int GetShadowmapSize()
   virtual int GetShadowmapSize() { return shadowMapResolution; }
   // 1 at once for the current size; otherwise stores it and makes the maps
   // again: 0 (and size 0) when they cannot be made.
+  //@lua int SetShadowmapSize(int size)
   virtual int SetShadowmapSize(int size);
+  //@lua void CalculateProjectionMatrix()
   virtual void CalculateProjectionMatrix() {}
   // Builds the shared light-volume surfaces once (the world constructor's
   // call; later calls do nothing).
   static void InitQuerySurfaces();
+  //@lua void DoNewStuff()
   virtual void DoNewStuff() {}
   // Raises the redraw flags because of that mesh (null: no particular
   // mesh). Safe to call any number of times. Returns 0.
+  //@lua int Refresh(TMesh* mesh)
   virtual int Refresh(const TMesh* mesh);
   // Puts the mesh in `affectedMeshes` and the light in the mesh's lights
   // (and nothing else: the mesh's own offer also refreshes the light).
+  //@lua void AddMesh(TMesh& mesh)
   virtual void AddMesh(TMesh& mesh);
   // Rebuilds `affectedMeshes` from the meshes in the light's box that cast
   // shadows, are shown and that AffectsMesh accepts.
+  //@lua void UpdateAffectedMeshes()
   virtual void UpdateAffectedMeshes();
   // Takes the light out of every affected mesh's lights and empties the
   // map.
+  //@lua void ClearAffectedMeshes()
   virtual void ClearAffectedMeshes();
   // Makes the shadow maps for shadowMapResolution: 1, or 0 when they cannot
   // be made (the base light has none to make).
+  //@lua int CreateShadowmap()
   virtual int CreateShadowmap() { return 0; }
   // range and farRange, the volumes and the box follow; ForceUpdate.
+  //@lua void SetRange(float range)
   virtual void SetRange(float r);
+  //@lua float GetRange()
   virtual float GetRange() { return range; }
   // Draws the light's shadow maps for the viewing camera (the camera's
   // DrawShadows calls it); the base light has none.
+  //@lua void RenderShadow(TCamera& camera)
   virtual void RenderShadow(TCamera&) {}
   // Forgets the last shadow render's matrix and refreshes the light.
+  //@lua void ForceUpdate()
   virtual void ForceUpdate();
   // Stores changed angles (degrees), then volumes, box and ForceUpdate;
   // equal angles do nothing.
+  //@lua void SetConeAngles(float inner, float outer)
   virtual void SetConeAngles(float inner, float outer);
   // Non-zero when the light's volume reaches the mesh; the base light
   // reaches nothing.
+  //@lua int AffectsMesh(TMesh& mesh)
   virtual int AffectsMesh(const TMesh& mesh);
+  //@lua float VolumeContainsPoint(TVec3& point, float radius)
   virtual float VolumeContainsPoint(const TVec3&, float) { return 0; }
   // A stage outside 0 to 3 answers 0 and is not stored.
+  //@lua float GetShadowOffset(int multiplier, int stage)
   virtual float GetShadowOffset(int multiplier, int stage);
+  //@lua void SetShadowOffset(float offset, float multiplier, int stage)
   virtual void SetShadowOffset(float offset, float multiplier, int stage);
 
   // 1 when the light has the map the light pass samples (a light whose maps
@@ -182,6 +228,7 @@ class TLight : public TCamera {
 
   // ---- entity and camera -----------------------------------------------------
 
+  //@lua void Free()
   void Free() override;
   LinkRef AddToGroup(TGroup& g) override;
   // A light destination also takes the map size, the cone angles and the
@@ -189,8 +236,11 @@ class TLight : public TCamera {
   void CopyTo(TEntity& dest, int recursive) override;
   // Id 101 is also the intensity callback (and resets the intensity).
   void SetCallback(HostCallback fn, int id) override;
+  //@lua void ShowUpdate()
   void ShowUpdate() override;
+  //@lua void DoUpdateMatrixStuff()
   void DoUpdateMatrixStuff() override;
+  //@lua void SetShadowMode(int mode, int recursive)
   void SetShadowMode(int mode, int recursive) override;
   // The entity's box rule (the kinds give their own volumes), not the
   // camera's frustum box.
@@ -200,6 +250,7 @@ class TLight : public TCamera {
   void UpdateFrustum() override;
   // Pops the view and puts the identity into the projection: lights issue
   // no occlusion queries.
+  //@lua void DrawEnd()
   void DrawEnd() override;
   const TVec3* CullPosition() const override { return hascullposition ? &cullposition : nullptr; }
   TVec3 ReferencePosition() override { return LODPosition; }

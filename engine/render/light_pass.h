@@ -45,6 +45,7 @@ constexpr int kSpotLightKind = 3;
 // The pass of the world into the current buffer. The geometry buffer's depth
 // is copied into the current buffer first. Leaves GL in the 2D state of the
 // current buffer with no shader and the units above unbound.
+//@lua extend TWorld void RenderLights(TBuffer& gbuffer) = RenderLights(*self, gbuffer)
 void RenderLights(TWorld& world, TBuffer& gbuffer);
 
 // The ambient program, without and with glow (geometry colour 3), built on

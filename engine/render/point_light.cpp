@@ -67,6 +67,8 @@ TPointLight::TPointLight() {
   offset[0] = 0;
   projectionMatrix.assign(kFaces, TMat4::Identity());
   SetKey("class", "Pointlight");
+  // Made detached (a script's constructor global): it joins nothing.
+  if (!world) return;
   EnableQueries();
   UpdateAABB();
   SetGroup(world->root.get(), 0);

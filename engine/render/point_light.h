@@ -18,6 +18,7 @@
 
 namespace engine {
 
+//@lua class
 class TPointLight : public TLight {
   ENGINE_CLASS(TPointLight)
  public:
@@ -29,13 +30,21 @@ class TPointLight : public TLight {
   // queries on, in the world's root group.
   TPointLight();
 
+  //@lua field
   int updateflags = 0x1f;
+  //@lua field readonly
+  //@lua field cullingcone get=nullptr
   std::array<TPlane, kFaces> cullingplane{};
   // One pyramid per face volume, in world space.
+  //@lua field readonly
   std::vector<Ref<TSolid>> volume = std::vector<Ref<TSolid>>(kFaces);
   // The face maps and the per-face caches of the static casters.
+  //@lua field faceshadowbuffer rename=shadowbuffer readonly
   std::vector<Ref<TBuffer>> faceshadowbuffer = std::vector<Ref<TBuffer>>(kFaces);
+  //@lua field facestaticshadowbuffer rename=staticshadowbuffer readonly
   std::vector<Ref<TBuffer>> facestaticshadowbuffer = std::vector<Ref<TBuffer>>(kFaces);
+  //@lua field readonly
+  //@lua field staticmode
   int currentvolume = 0;  // the volume of the face being drawn
   int currentpass = 0;    // the face being drawn
 
@@ -54,34 +63,55 @@ class TPointLight : public TLight {
   static TMat4 VolumeMatrix(int face);
 
   // The six face pyramids at the light's position.
+  //@lua void UpdateVolumes()
   virtual void UpdateVolumes();
 
   // ---- light -------------------------------------------------------------------
+  //@lua int Refresh(TMesh* mesh)
   int Refresh(const TMesh* mesh) override;
+  //@lua int AffectsMesh(TMesh& mesh)
   int AffectsMesh(const TMesh&) override { return 1; }
+  //@lua int CreateShadowmap()
   int CreateShadowmap() override;
+  //@lua void RenderShadow(TCamera& camera)
+  //@lua void SetShadowMode(int mode, int recursive)
+  //@lua void ClearBatches()
   void RenderShadow(TCamera& camera) override;
   int HasShadowMap() const override { return faceshadowbuffer[0] ? 1 : 0; }
   void DropShadowMaps() override;
 
   // ---- entity and camera -----------------------------------------------------------
+  //@lua int GetClass()
   int GetClass() const override { return kClassPointLight; }
+  //@lua void AddToGroup(TGroup& group)
   LinkRef AddToGroup(TGroup& g) override;
+  //@lua TEntity Copy(int recursive)
   Ref<TEntity> Copy(int recursive) override;
+  //@lua void CopyTo(TEntity& target, int recursive)
   // The cube of half-size `range` about the position.
+  //@lua void UpdateAABB()
   void UpdateAABB() override;
+  //@lua int CullsAABB(TAABB& box)
   int CullsAABB(const TAABB& box) override;
+  //@lua int CullsPoint(TVec3& point, float radius)
   int CullsPoint(const TVec3& point, float radius) override;
+  //@lua int QueryVolumeContainsPoint(TVec3& point, float radius)
   int QueryVolumeContainsPoint(const TVec3& p, float radius) const override;
+  //@lua void DrawQueryGeometry()
   void DrawQueryGeometry() override;
+  //@lua void DrawBegin()
   void DrawBegin() override;
+  //@lua void DrawMid()
   void DrawMid() override;
+  //@lua void DrawZSortObjects()
   void DrawZSortObjects() override;
+  //@lua void DetermineVisibleObjects(int mode)
   void DetermineVisibleObjects(int mode) override;
 };
 
 // A point light of that range in the current world, at the parent's origin
 // when one is given.
+//@lua global TPointLight CreatePointLight(float range, TEntity* parent)
 Ref<TPointLight> CreatePointLight(float range, TEntity* parent);
 
 }  // namespace engine

@@ -23,7 +23,6 @@
 #include "engine/scene/scene_viewer.h"
 #include "engine/scene/world.h"
 #include "engine/script/lua_state.h"
-#include "engine/script/script_binding.h"
 #include "engine/surface/surface.h"
 
 namespace engine::render {
@@ -169,28 +168,6 @@ void StartRenderer() {
     script::RunScriptFolder(*state, startup::ApplicationFolder() + "/Scripts/start");
 }
 
-// ---- script functions ---------------------------------------------------------
-
-int IntArg(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
-
-template <void (*Set)(int)>
-void SwitchFunction(void*, MethodCall& c) {
-  Set(IntArg(c, 0));
-  c.ReturnNumber(0);
-}
-
-void RegisterScriptFunctions() {
-  using script::RegisterMethod;
-  RegisterMethod(nullptr, "GetShaderModel", [](void*, MethodCall& c) { c.ReturnNumber(GetShaderModel()); });
-  RegisterMethod(nullptr, "ShaderModel4", [](void*, MethodCall& c) { c.ReturnNumber(shader_flags::ShaderModel4()); });
-  RegisterMethod(nullptr, "DebugPhysics", SwitchFunction<SetDebugPhysics>);
-  RegisterMethod(nullptr, "DebugEntities", SwitchFunction<SetDebugEntities>);
-  RegisterMethod(nullptr, "DebugLights", SwitchFunction<SetDebugLights>);
-  RegisterMethod(nullptr, "DebugSceneGraph", SwitchFunction<SetDebugSceneGraph>);
-  RegisterMethod(nullptr, "OcclusionCulling", SwitchFunction<OcclusionCulling>);
-  RegisterMethod(nullptr, "WireFrame", SwitchFunction<SetWireframe>);
-}
-
 }  // namespace
 
 void initRender(TWorld&) {
@@ -243,7 +220,6 @@ void OcclusionCulling(int on) {
 
 void InitStartup() {
   scene::Hooks().world.renderStartup = initRender;
-  RegisterScriptFunctions();
 }
 
 }  // namespace engine::render

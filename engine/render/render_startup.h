@@ -48,6 +48,7 @@ bool GLSLVersionSupported(std::string_view version);
 int MaxBatchSize(int instancing, int vendor);
 
 // 4 with the shader model 4 flag, else 3.
+//@lua global int GetShaderModel()
 int GetShaderModel();
 
 // The debug drawings of the camera drawing and the wireframe flag of mesh
@@ -57,19 +58,25 @@ int DebugPhysics();
 int DebugEntities();
 int DebugLights();
 int Wireframe();
+//@lua global void DebugPhysics(int on) = SetDebugPhysics(on)
 void SetDebugPhysics(int on);
+//@lua global void DebugEntities(int on) = SetDebugEntities(on)
 void SetDebugEntities(int on);
+//@lua global void DebugLights(int on) = SetDebugLights(on)
 void SetDebugLights(int on);
+//@lua global void DebugSceneGraph(int on) = SetDebugSceneGraph(on)
 void SetDebugSceneGraph(int on);
+//@lua global void WireFrame(int on) = SetWireframe(on)
 void SetWireframe(int on);
 
 // The occlusion-culling switch (on at start): a change also clears the
 // occlusion queries of every entity in the current world's queried list.
 // Without a current world the switch is only stored.
+//@lua global void OcclusionCulling(int on)
 void OcclusionCulling(int on);
 
-// Installs initRender as the world's render start-up and registers the
-// script functions of the switches. Part of the render module's start-up.
+// Installs initRender as the world's render start-up. Part of the render
+// module's start-up.
 void InitStartup();
 
 }  // namespace engine::render

@@ -47,6 +47,8 @@ namespace engine {
 class TEntity;
 class TLayer;
 
+//@lua include engine/mesh/mesh.h
+//@lua class
 class TRenderer : public Object {
   ENGINE_CLASS(TRenderer)
  public:
@@ -101,14 +103,18 @@ class TRenderer : public Object {
   int antialiasenabled = 0;
 
   // ---- water ---------------------------------------------------------------
+  //@lua field readonly
   Ref<TMesh> waterpatch;
   Ref<TMesh> waterbackdrop;
+  //@lua field watertransparencyreflectioncamera readonly
   Ref<TCamera> waterreflectioncamera, waterbackgroundreflectioncamera, watertransparencyreflectioncamera;
   std::vector<Ref<TMaterial>> watermaterial = std::vector<Ref<TMaterial>>(2);
+  //@lua field readonly
   int waterenabled = 0;
   int waterreflectionquality = 1;
   TVec4 watercolor{1, 1, 1, 1};
   float watersoftness = 1;
+  //@lua field readonly
   float waterheight = 0;
   TVec4 submersionfogcolor{0.25f, 0.25f, 0.25f, 1};
   TVec2 submersionfogrange{0, 50};
@@ -117,6 +123,7 @@ class TRenderer : public Object {
   float waveamplitude = 4;
   std::vector<Ref<TTexture>> watertexture = std::vector<Ref<TTexture>>(32);
   std::vector<Ref<TTexture>> causticstexture = std::vector<Ref<TTexture>>(32);
+  //@lua field readonly
   float wavespeed = 1;
   Ref<TSound> sound_underwater;
   Ref<TSource> source_underwater;
@@ -180,11 +187,13 @@ class TRenderer : public Object {
   // target; elsewhere the pixels stay as they are. The camera is not read.
   virtual int DrawEffectAntialias(TTexture& color, TTexture& depth, TTexture& surface, TCamera& camera);
   // The colour bent by the wobble map and sunk into the submersion fog.
+  //@lua int DrawEffectUnderwater(TTexture& color, TTexture& depth)
   virtual int DrawEffectUnderwater(TTexture& color, TTexture& depth);
 
   // ---- water ---------------------------------------------------------------
 
   // 1 when the point lies below the water height.
+  //@lua int PointSubmerged(TVec3& point)
   virtual int PointSubmerged(const TVec3& point) const;
   // The underwater sound: water off drops it; else its volume steps by 0.1
   // x AppSpeed towards 1 under water and towards 0 above, it plays (and
@@ -206,41 +215,71 @@ class TRenderer : public Object {
 
   // ---- settings (each returns 0) -------------------------------------------
 
+  //@lua int SetContrast(float contrast)
   virtual int SetContrast(float v);
+  //@lua int SetBrightness(float brightness)
   virtual int SetBrightness(float v);
+  //@lua int SetSaturation(float saturation)
   virtual int SetSaturation(float v);
   // Ignored without shader model 4 or when unchanged; frees the buffers.
+  //@lua int SetHDR(int on)
   virtual int SetHDR(int on);
+  //@lua int SetWireFrame(int on)
   virtual int SetWireFrame(int on);
+  //@lua int SetCaustics(int on)
   virtual int SetCaustics(int on);
+  //@lua int SetBackgroundMode(int mode)
   virtual int SetBackgroundMode(int mode);
+  //@lua int SetDistanceFog(int on)
   virtual int SetDistanceFog(int on);
+  //@lua int SetNearDOF(int on)
   virtual int SetNearDOF(int on);
+  //@lua int SetFarDOF(int on)
   virtual int SetFarDOF(int on);
+  //@lua int SetSSAO(int mode)
   virtual int SetSSAO(int mode);
+  //@lua int SetAntialias(int on)
   virtual int SetAntialias(int on);
   // Also paints the sky cube when it exists.
+  //@lua int SetSkybox(TMaterial* material)
   virtual int SetSkybox(TMaterial* material);
+  //@lua int SetDistanceFogRange(float nearRange, float farRange)
   virtual int SetDistanceFogRange(float nearRange, float farRange);
+  //@lua int SetDistanceFogAngle(float x, float y)
   virtual int SetDistanceFogAngle(float x, float y);
+  //@lua int SetNearDOFRange(float nearRange, float farRange)
   virtual int SetNearDOFRange(float nearRange, float farRange);
+  //@lua int SetFarDOFRange(float nearRange, float farRange)
   virtual int SetFarDOFRange(float nearRange, float farRange);
+  //@lua int SetDistanceFogColor(TVec4& color)
   virtual int SetDistanceFogColor(const TVec4& color);
   // Also colours the sky cube when it exists.
+  //@lua int SetBackgroundColor(TVec4& color)
   virtual int SetBackgroundColor(const TVec4& color);
   // When changed: stored, and the buffers are freed.
+  //@lua int SetBloom(int on)
   virtual int SetBloom(int on);
+  //@lua int SetGodRays(int on)
   virtual int SetGodRays(int on);
+  //@lua int SetNearDOFStrength(float strength)
   virtual int SetNearDOFStrength(float v);
+  //@lua int SetFarDOFStrength(float strength)
   virtual int SetFarDOFStrength(float v);
   // Water: on and off also set and remove the current world's fluid plane.
+  //@lua int SetWater(int on)
   virtual int SetWater(int on);
+  //@lua int SetWaterWaveSpeed(float speed)
   virtual int SetWaterWaveSpeed(float v);
+  //@lua int SetWaterHeight(float height)
   virtual int SetWaterHeight(float height);
   // The submersion colour only when one is given.
+  //@lua int SetWaterColor(TVec4& water, TVec4* submersion)
   virtual int SetWaterColor(const TVec4& water, const TVec4* submersion);
+  //@lua int SetWaterSoftness(float softness)
   virtual int SetWaterSoftness(float v);
+  //@lua int SetWaterVisibility(float nearRange, float farRange)
   virtual int SetWaterVisibility(float nearRange, float farRange);
+  //@lua int SetWaterAmplitude(float amplitude)
   virtual int SetWaterAmplitude(float v);
 
  private:

@@ -44,6 +44,8 @@ TSpotLight::TSpotLight() {
   projectionMatrix.assign(1, TMat4::Identity());
   haslocalaabb = 1;
   SetKey("class", "Spotlight");
+  // Made detached (a script's constructor global): it joins nothing.
+  if (!world) return;
   EnableQueries();
   UpdateAABB();
   SetGroup(world->root.get(), 0);

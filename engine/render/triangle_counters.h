@@ -16,6 +16,7 @@ bool ShadowPass() noexcept;
 
 // Mode 0 view, 1 shadow: the counter divided by 3 (whole-number division),
 // then cleared. Any other mode gives 0 and clears nothing.
+//@lua global int TrisRendered(int mode) = Take(mode)
 int Take(int mode) noexcept;
 
 }  // namespace engine::render::triangles

@@ -55,9 +55,9 @@ TBody::TBody() {
   useSceneGraph = 0;
   ispickable = 1;
   buoyancyoffset = RandomPhase();
-  bodieslink = world->bodies->AddFirst(this);
+  if (world) bodieslink = world->bodies->AddFirst(this);
   SetKey("class", "Body");
-  if (world->root) SetGroup(world->root.get(), 0);
+  if (world && world->root) SetGroup(world->root.get(), 0);
 }
 
 bool TBody::Live() const { return newtonBody && physics::LibraryLoaded(); }

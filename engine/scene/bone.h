@@ -26,6 +26,7 @@ class TBone : public TEntity {
 
 // A new bone in the current world; with a parent it is attached keeping
 // its local transform.
+//@lua global TEntity CreateBone(TEntity* parent)
 Ref<TBone> CreateBone(TEntity* parent);
 
 }  // namespace engine

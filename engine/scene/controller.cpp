@@ -28,7 +28,7 @@ void SetYaw(TMat4& m, float degrees) { m.SetRotation(EulerToQuat(0, degrees, 0))
 }  // namespace
 
 TController::TController() {
-  controllerlink = world->controllers->AddLast(this);
+  if (world) controllerlink = world->controllers->AddLast(this);
   SetKey("class", "Controller");
 }
 

@@ -24,6 +24,7 @@ namespace engine {
 
 class TPick;
 
+//@lua class
 class TController : public TBody {
   ENGINE_CLASS(TController)
  public:
@@ -55,25 +56,35 @@ class TController : public TBody {
   TVec3 moveinput;  // x sideways speed, y pending jump speed, z forward speed
   float maxacceleration = 0.5f;  // largest change of horizontal speed per second
   float angle = 0;               // heading in force, degrees about +Y
+  //@lua field readonly
   int _isactive = 0;             // 1 when the last step moved or turned it
+  //@lua field readonly
   TVec3 precollisionposition;    // after the move, before the push-out
+  //@lua field readonly
   TVec3 groundnormal;            // of the last ground hit, while hasgroundnormal
   int hasgroundnormal = 0;
+  //@lua field readonly
   int crouchcollisionoccured = 0;  // result of the last stand-up test
+  //@lua field
   float crouchheight = 0;
+  //@lua field readonly
   int crouchmode = 0;  // 1 while crouched
   void* standbody = nullptr;         // not read
+  //@lua field
   float newangle = 0;                // heading asked for by the last Update
   void* newtonmodifier = nullptr;    // not read
   void* newtoncrouchBody = nullptr;  // not read
 
   // ---- Body operations ----
   // Leaves the world's controllers, then frees as a body.
+  //@lua void Free()
   void Free() override;
+  //@lua int GetClass()
   int GetClass() const override { return kClassController; }
   // Stores the mass only: the library body stays massless.
   void SetMass(float m) override;
   // 1 while the velocity is not zero, else _isactive.
+  //@lua int Active()
   int Active() const override;
   // With global 0 the vector is in the controller's space.
   void SetVelocity(const TVec3& v, int global) override;
@@ -83,9 +94,13 @@ class TController : public TBody {
   // Stores the input for the coming steps: heading, speeds (a jump keeps
   // the larger of the pending and the new one), crouching, the largest
   // acceleration and the pass count. Returns 0.
+  //@lua int Update(float angle, float move, float strafe, float jump, float maxAcceleration, int iterations,
+  //@+ int crouch)
   virtual int Update(float angle, float move, float strafe, float jump, float maxAcceleration, int iterations,
                      int crouch);
+  //@lua int IsCrouched()
   virtual int IsCrouched() const { return crouchmode; }
+  //@lua int IsAirborne()
   virtual int IsAirborne() const { return airborne; }
   // current moved towards target by at most step.
   static float Inc(float target, float current, float step);
@@ -94,6 +109,7 @@ class TController : public TBody {
   // Snaps the feet onto the ground found below them.
   virtual void AlignToGroundConvex();
   // Non-zero crouches; 0 stands up where there is room.
+  //@lua void Crouch(int mode)
   virtual void Crouch(int mode);
   virtual void UpdateCrouchCollision(TEntity& entity);
   virtual void UpdateCollision(TEntity& entity);
@@ -128,11 +144,14 @@ class TController : public TBody {
 
 // A controller in the current world. A crouch height of 0 (or below, or no
 // number) takes half the height. The step height given is raised by 0.01.
+//@lua global TController CreateController(float height, float radius, float stepHeight, float maxSlope)
+//@+ = CreateController(height, radius, stepHeight, maxSlope, 0)
 Ref<TController> CreateController(float height, float radius, float stepHeight, float maxSlope,
                                   float crouchHeight);
 // The controller's Update.
 int UpdateController(TController& controller, float angle, float move, float strafe, float jump,
                      float maxAcceleration, int iterations, int crouch);
+//@lua global int ControllerAirborne(TController& controller)
 int ControllerAirborne(const TController& controller);
 int ControllerCrouched(const TController& controller);
 

@@ -19,7 +19,19 @@ namespace {
 constexpr int kTargetSlots = 16;
 }  // namespace
 
+namespace {
+int& DetachedDepth() {
+  static int depth = 0;
+  return depth;
+}
+}  // namespace
+
+DetachedConstruction::DetachedConstruction() noexcept { ++DetachedDepth(); }
+DetachedConstruction::~DetachedConstruction() { --DetachedDepth(); }
+bool DetachedConstruction::Active() noexcept { return DetachedDepth() > 0; }
+
 TEntity::TEntity() : kids(NewList()), animation(New<TAnimation>()) {
+  if (DetachedConstruction::Active()) return;
   TWorld* w = TWorld::Current();
   if (!w) RuntimeError("No world is current");
   world = Ref<TWorld>(w);

@@ -70,6 +70,7 @@ enum EntityCallbackId : int {
   kCallbackDrawEach = 12,
 };
 
+//@lua class ready=self->valid == 1 && self->world
 class TEntity : public Object {
   ENGINE_CLASS(TEntity)
  public:
@@ -88,36 +89,55 @@ class TEntity : public Object {
 
   // Fields, in declaration order (see the class documentation of each).
   float hierarchalhidestate = 0;
+  //@lua field
   float collisiontype = 0;
+  //@lua field
   float usegravity = 1;
+  //@lua field
   float mass = 0;
   LinkRef link;  // in world->entities
+  //@lua field readonly
   Ref<TWorld> world;
+  //@lua field
   TVec3 position;
+  //@lua field
   TVec3 rotation;  // local Euler angles in degrees, kept in step with quaternion
   TQuat quaternion;
+  //@lua field
   TVec3 scale{1, 1, 1};
+  //@lua field
   TMat4 mat = TMat4::Identity();  // global matrix
   std::map<std::string, std::string> keys;
+  //@lua field readonly
   Ref<TList> kids;
+  //@lua field readonly
   Ref<TEntity> parent;
   LinkRef parentLink;  // in parent->kids
+  //@lua field
   int order = 0;
   LinkRef emitsoundlistlink;
   int _hidden = 0;
+  //@lua field readonly
   TAABB localaabb;        // meaningful only while haslocalaabb is 1
   int haslocalaabb = 0;   // kinds with geometry set it with their local box
+  //@lua field readonly
   TAABB aabb;
+  //@lua field readonly
   TAABB recursiveaabb;
+  //@lua field
   int recursiveaabbinvalidated = 1;
+  //@lua field
   TVec4 color{1, 1, 1, 1};
   TVec4 specular{1, 1, 1, 1};
   TVec4 ambient{0, 0, 0, 0};
   float shadowdistance = 0;
+  //@lua field readonly
   Ref<Object> material;  // the painted TMaterial, shared
   float viewDistance1 = 0;
   float viewDistance2 = 0;
+  //@lua field
   int viewdistance = 1;
+  //@lua field
   int castshadows = 1;
   NewtonBody* newtonBody = nullptr;
   int useSceneGraph = 0;
@@ -135,21 +155,28 @@ class TEntity : public Object {
   LinkRef updatelink;         // in world->updateentities
   LinkRef updatephysicslink;  // in world->updatephysicsentities
   int queriesenabled = 0;
+  //@lua field readonly
   int countrenderableentities = 0;
+  //@lua field
   int ispickable = 0;
   std::unique_ptr<std::map<std::string, Ref<Object>>> objects;  // made on first use
+  //@lua field
   int groupindex = -1;
   std::vector<Ref<TEntity>> target;  // 16 slots once made
   std::vector<LinkRef> targetlink;   // 16 slots once made
   Ref<TList> targetingentities;      // made on first use
   LinkRef grouplink;
   Ref<TGroup> group;
+  //@lua field
   Ref<Object> userdata;  // a TEntityData from the host, or any object from a script
   Ref<Object> userdata1;
   Ref<Object> userdata2;
   Ref<Object> userdata3;
+  //@lua field readonly
   Ref<TOctreeNode> octreenode;
+  //@lua field readonly
   LinkRef octreenodelink;
+  //@lua field readonly
   LinkRef octreenodeupdatelink;  // in world->octreeupdatelist
   int cullticks = 0;
   int cullstate = 0;
@@ -174,71 +201,112 @@ class TEntity : public Object {
   Ref<Object> animMesh;
   TMat4 originalmatinverse;
   int hasoriginalmatinverse = 0;
+  //@lua field readonly
   int bonecount = 0;
   std::map<const Object*, Ref<TQuery>> query;        // per camera
   std::map<const Object*, Ref<TQuery>> activequery;  // per camera
   LinkRef querylink;
   // Networking state. The previous and next samples are meaningful only
   // while their flag is 1.
+  //@lua field
   TVec3 networkprevposition;
+  //@lua field
   TVec3 networknextposition;
+  //@lua field
   TQuat networkprevquat;
+  //@lua field
   TQuat networknextquat;
   int networkprevset = 0;
   int networknextset = 0;
+  //@lua field
   int networkprevtime = 0;
+  //@lua field
   int networknexttime = 0;
+  //@lua field
   int networkmatrixreset = 0;
+  //@lua field
   int networked = 0;
+  //@lua field
   int syncpriority = 0;
+  //@lua field
   int sleepframesent = 0;
+  //@lua field readonly
   Ref<Object> client;
+  //@lua field readonly
   Ref<Object> owner;
+  //@lua field
   int localnetworkid = 0;
+  //@lua field
   int remotenetworkid = 0;
   NetworkFreeHook freefromnetworkcallback = nullptr;
+  //@lua field readonly
   Ref<Object> terminal;
 
   // Octree membership.
+  //@lua void InvalidateRecursiveAABB()
   virtual void InvalidateRecursiveAABB();
+  //@lua void RemoveFromOctree()
   virtual void RemoveFromOctree();
+  //@lua void UpdateOctreeNode()
   virtual void UpdateOctreeNode();
 
   // Readers: with global, in world space.
+  //@lua TVec3 GetPosition(int global)
   virtual TVec3 GetPosition(int global) const;
+  //@lua TVec3 GetRotation(int global)
   virtual TVec3 GetRotation(int global) const;
+  //@lua TVec3 GetScale(int global)
   virtual TVec3 GetScale(int global) const;
 
   // Frees the entity and its children (see entity.cpp for the order).
+  //@lua void Free()
   virtual void Free();
+  //@lua void RemoveFromGroup()
   virtual void RemoveFromGroup();
   virtual void FreeNewtonBody();
+  //@lua void UpdateLocalAABB()
   virtual void UpdateLocalAABB() {}
+  //@lua int GetClass()
   virtual int GetClass() const { return kClassEntity; }
 
   // Setters and motion; each ends with UpdateMatrix(1). The float forms of
   // position, scale, move and turn complete a NaN y or z with Vec3.
+  //@lua void SetPositionf(float x, float y, float z, int global)
   virtual void SetPositionf(float x, float y, float z, int global);
+  //@lua void SetPosition(TVec3& position, int global)
   void SetPosition(const TVec3& v, int global) { SetPosition(v.Pointer(), global); }
   virtual void SetPosition(const float* v, int global);
   virtual void SetQuat(const TQuat& q, int global);
+  //@lua void SetRotationf(float pitch, float yaw, float roll, int global)
   virtual void SetRotationf(float pitch, float yaw, float roll, int global);
+  //@lua void SetRotation(TVec3& rotation, int global)
   void SetRotation(const TVec3& v, int global) { SetRotation(v.Pointer(), global); }
   virtual void SetRotation(const float* v, int global);
+  //@lua void SetScalef(float x, float y, float z)
   virtual void SetScalef(float x, float y, float z);
+  //@lua void SetScale(TVec3& scale)
   void SetScale(const TVec3& v) { SetScale(v.Pointer()); }
   virtual void SetScale(const float* v);
+  //@lua void Movef(float x, float y, float z, int flag)
   virtual void Movef(float x, float y, float z, int flag);
+  //@lua void Move(TVec3& move, int flag)
   void Move(const TVec3& v, int flag) { Move(v.Pointer(), flag); }
   virtual void Move(const float* v, int flag);
+  //@lua void Turnf(float pitch, float yaw, float roll, int global)
   virtual void Turnf(float pitch, float yaw, float roll, int global);
+  //@lua void Turn(TVec3& turn, int global)
   void Turn(const TVec3& v, int global) { Turn(v.Pointer(), global); }
   virtual void Turn(const float* v, int global);
+  //@lua hidden void Translatef(float x, float y, float z, int global): the vector form keeps the name
   virtual void Translatef(float x, float y, float z, int global);
+  //@lua void Translate(TVec3& translation, int global)
   void Translate(const TVec3& v, int global) { Translate(v.Pointer(), global); }
   virtual void Translate(const float* v, int global);
+  //@lua void Point(TEntity& target, int axis, float rate, float roll)
   virtual void Point(TEntity& target, int axis, float rate, float roll);
+  //@lua void AlignToVectorf(float x, float y, float z, int axis, float rate, float roll)
   virtual void AlignToVectorf(float x, float y, float z, int axis, float rate, float roll);
+  //@lua void AlignToVector(TVec3& vector, int axis, float rate, float roll)
   void AlignToVector(const TVec3& v, int axis, float rate, float roll) { AlignToVector(v.Pointer(), axis, rate, roll); }
   virtual void AlignToVector(const float* v, int axis, float rate, float roll);
   // The standing-on-terrain rule for a terrain height h at the entity's
@@ -252,10 +320,13 @@ class TEntity : public Object {
   virtual LinkRef AddToGroup(TGroup& g);
 
   // Hiding and showing.
+  //@lua void Hide()
   virtual void Hide();
+  //@lua void Show()
   virtual void Show();
   virtual void ShowUpdate();
   virtual void HideUpdate();
+  //@lua int Hidden()
   virtual int Hidden() const;
   virtual void RemoveNode(int recursive);
   virtual void RemoveNodeRefresh(int recursive);
@@ -269,38 +340,56 @@ class TEntity : public Object {
   virtual void SetNewtonBodyMatrix();
   virtual void GetNewtonBodyMatrix();
   virtual void UpdateLocalOrientation();
+  //@lua void SetMatrix(TMat4& matrix)
   virtual void SetMatrix(const TMat4& m);
+  //@lua void UpdateAABB()
   virtual void UpdateAABB();
+  //@lua void UpdateRecursiveAABB(int force)
   virtual void UpdateRecursiveAABB(int force);
 
   // Keys: stored and looked up lower-case; an empty value is never stored.
+  //@lua void SetKey(string key, string value)
   virtual void SetKey(const std::string& key, const std::string& value);
+  //@lua string GetKey(string key, string def)
   virtual std::string GetKey(const std::string& key, const std::string& def) const;
   // Object keys: none removes the key.
+  //@lua void SetObject(string key, Object* object)
   virtual void SetObject(const std::string& key, Object* o);
+  //@lua Object GetObject(string key, Object* def)
   virtual Object* GetObject(const std::string& key, Object* def) const;
 
   // Delay 0 calls the message callback at once; any other delay queues the
   // message in the world until application time reaches now + delay (ms).
+  //@lua void SendMessage_(string message, Object* extra, int delay) rename=SendMessage
   virtual void SendMessage_(const std::string& message, Object* extra, int delay);
 
   // Appearance; a recursive flag repeats the call on every child, in
   // order, with the same value.
+  //@lua void SetColorf(float r, float g, float b, float a, int recursive)
   virtual void SetColorf(float r, float g, float b, float a, int recursive);
+  //@lua void _SetColor(TVec4& color, int recursive) rename=SetColor
   void _SetColor(const TVec4& c, int recursive) { SetColor(c.Pointer(), recursive); }
   virtual void SetColor(const float* rgba, int recursive);
+  //@lua void Paint(TMaterial* material, int recursive)
   virtual void Paint(Object* material, int recursive);  // the TMaterial, or none
+  //@lua void SetOrder(int order, int recursive)
   virtual void SetOrder(int order, int recursive);
+  //@lua void SetShadowMode(int mode, int recursive)
   virtual void SetShadowMode(int mode, int recursive);
+  //@lua int GetShadowMode()
   virtual int GetShadowMode() const { return castshadows; }
+  //@lua void SetShadowRange(float range, int recursive)
   virtual void SetShadowRange(float range, int recursive);
+  //@lua void SetCollisionType(int type, int recursive)
   virtual void SetCollisionType(int type, int recursive);
   // Classes 0 to 3; any other is a run-time error and changes nothing.
+  //@lua void SetViewDistance(int viewClass, int recursive) = self->SetViewDistance(viewClass, recursive)
   virtual void SetViewDistance(int cls, int recursive);
   virtual void SetOcclusionMode(int mode, int recursive);
 
   // Sound sources playing at the entity; the world keeps the entity in its
   // sound list while any may still play.
+  //@lua TSource EmitSound(TSound* sound, float range, float volume, int loop)
   virtual Ref<TSource> EmitSound(TSound* sound, float range, float volume, int loop);
   virtual void Updatesources();
 
@@ -334,13 +423,18 @@ class TEntity : public Object {
   // Hierarchy.
   virtual void IncrementRenderableEntities(int n);
   // Raises a run-time error when parent is this entity or a descendant.
+  //@lua void SetParent(TEntity* parent, int keepGlobal)
   virtual void SetParent(TEntity* parent, int keepGlobal);
+  //@lua TEntity FindChild(string name)
   virtual TEntity* FindChild(const std::string& name);
+  //@lua int CountChildren()
   virtual int CountChildren() const;
   // 1-based; "List index out of range" outside 1 to CountChildren.
+  //@lua TEntity GetChild(int index)
   virtual TEntity* GetChild(int index) const;
 
   // A new entity of the same kind in the current world; abstract here.
+  //@lua TEntity Copy(int recursive)
   virtual Ref<TEntity> Copy(int recursive);
   virtual void CopyTo(TEntity& dest, int recursive);
   // Moves the entity into another world with its lists, octree place and
@@ -348,8 +442,10 @@ class TEntity : public Object {
   virtual void SetWorld(TWorld& w);
 
   // Targets 0 to 15.
+  //@lua void SetTarget(TEntity* target, int index)
   virtual void SetTarget(TEntity* t, int index);
   virtual void ClearTarget(int index);
+  //@lua TEntity GetTarget(int index)
   virtual TEntity* GetTarget(int index) const;
   virtual void RemoveTarget(const TEntity* t);
 
@@ -365,9 +461,12 @@ class TEntity : public Object {
   // Frames of a sequence; 0 for a number outside the list.
   virtual int AnimationLength(int sequence);
   // Drops every sequence (sequence 0 included) of the tree.
+  //@lua void ClearAnimation()
   virtual void ClearAnimation();
+  //@lua int CountAnimations()
   virtual int CountAnimations();
   // SetFrame with update 1.
+  //@lua void Animate(float frame, float blend, int sequence, int recursive)
   virtual void Animate(float frame, float blend, int sequence, int recursive);
   // Poses the entity at a frame of a sequence, blended with its current
   // pose by `blend` (1 or more replaces it); with update the matrices and
@@ -389,6 +488,7 @@ class TEntity : public Object {
   virtual void SetSkinMatrix(int /*index*/, const TMat4& /*skin*/) {}
   // Adds the animation of a model file as a new sequence of this tree; the
   // new sequence's number, or -1.
+  //@lua int LoadAnimation(string path)
   virtual int LoadAnimation(const std::string& path);
 
  protected:
@@ -404,11 +504,89 @@ class TEntity : public Object {
   void CheckTargetIndex(int index) const;
 };
 
+// The script functions of the entity family: the exports' forms with
+// vectors, colours and matrices as objects and results returned.
+//@lua include engine/audio/sound.h
+//@lua include engine/audio/source.h
+//@lua include engine/material/material.h
+//@lua global void FreeEntity(TEntity& entity) = entity.Free()
+//@lua global TEntity CopyEntity(TEntity& entity, int recursive) = entity.Copy(recursive)
+//@lua global void PositionEntity(TEntity& entity, TVec3& position, int global) = entity.SetPosition(position, global)
+//@lua global TVec3 EntityPosition(TEntity& entity, int global) = entity.GetPosition(global)
+//@lua global void RotateEntity(TEntity& entity, TVec3& rotation, int global) = entity.SetRotation(rotation, global)
+//@lua global TVec3 EntityRotation(TEntity& entity, int global) = entity.GetRotation(global)
+//@lua global void ScaleEntity(TEntity& entity, TVec3& scale) = entity.SetScale(scale)
+//@lua global TVec3 EntityScale(TEntity& entity) = entity.scale
+//@lua global TQuat EntityQuat(TEntity& entity) = entity.quaternion
+//@lua global void MoveEntity(TEntity& entity, TVec3& move, int flag) = entity.Move(move, flag)
+//@lua global void TranslateEntity(TEntity& entity, TVec3& translation, int global)
+//@+ = entity.Translate(translation, global)
+//@lua global void TurnEntity(TEntity& entity, TVec3& turn, int global) = entity.Turn(turn, global)
+//@lua global void AlignToVector(TEntity& entity, TVec3& vector, int axis, float rate, float roll)
+//@+ = entity.AlignToVector(vector, axis, rate, roll)
+//@lua global void PointEntity(TEntity& entity, TEntity& target, int axis, float rate, float roll)
+//@+ = entity.Point(target, axis, rate, roll)
+//@lua global void SetEntityMatrix(TEntity& entity, TMat4& matrix) = entity.SetMatrix(matrix)
+//@lua global TMat4 GetEntityMatrix(TEntity& entity) = entity.mat
+//@lua global void EntityParent(TEntity& entity, TEntity* parent, int keepGlobal) = entity.SetParent(parent, keepGlobal)
+//@lua global TEntity GetParent(TEntity& entity) = entity.parent
+//@lua global int CountChildren(TEntity& entity) = entity.CountChildren()
+//@lua global TEntity GetChild(TEntity& entity, int index) = entity.GetChild(index)
+//@lua global TEntity FindChild(TEntity& entity, string name) = entity.FindChild(name)
+//@lua global TAABB GetEntityAABB(TEntity& entity) = entity.aabb
+//@lua global void SetEntityUserData(TEntity& entity, Object* data) = entity.userdata = Ref<Object>(data)
+//@lua global Object GetEntityUserData(TEntity& entity) = entity.userdata
+//@lua global void SetEntityKey(TEntity& entity, string key, string value) = entity.SetKey(key, value)
+//@lua global string GetEntityKey(TEntity& entity, string key, string def) = entity.GetKey(key, def)
+//@lua global void SetEntityTarget(TEntity& entity, TEntity* target, int index) = entity.SetTarget(target, index)
+//@lua global TEntity GetEntityTarget(TEntity& entity, int index) = entity.GetTarget(index)
+//@lua global void SendEntityMessage(TEntity& entity, string message, Object* extra, int delay)
+//@+ = entity.SendMessage_(message, extra, delay)
+//@lua global void EntityColor(TEntity& entity, TVec4& color, int recursive) = entity._SetColor(color, recursive)
+//@lua global TVec4 GetEntityColor(TEntity& entity) = entity.color
+//@lua global void EntityOrder(TEntity& entity, int order, int recursive) = entity.SetOrder(order, recursive)
+//@lua global void EntityType(TEntity& entity, int type, int recursive) = entity.SetCollisionType(type, recursive)
+//@lua global void EntityOcclusionMode(TEntity& entity, int mode, int recursive)
+//@+ = entity.SetOcclusionMode(mode, recursive)
+//@lua global void EntityShadowMode(TEntity& entity, int mode, int recursive) = entity.SetShadowMode(mode, recursive)
+//@lua global void EntityShadowRange(TEntity& entity, float range, int recursive)
+//@+ = entity.SetShadowRange(range, recursive)
+//@lua global void EntityViewRange(TEntity& entity, int viewRangeClass, int recursive)
+//@+ = entity.SetViewDistance(viewRangeClass, recursive)
+//@lua global void HideEntity(TEntity& entity) = entity.Hide()
+//@lua global void ShowEntity(TEntity& entity) = entity.Show()
+//@lua global int EntityHidden(TEntity& entity) = entity.Hidden()
+//@lua global TSource EmitSound(TEntity& entity, TSound* sound, float range, float volume, int loop)
+//@+ = entity.EmitSound(sound, range, volume, loop)
+//@lua global void PaintEntity(TEntity& entity, TMaterial* material, int recursive) = entity.Paint(material, recursive)
+//@lua global Object GetEntityMaterial(TEntity& entity) = entity.material
+//@lua global void Animate(TEntity& entity, float frame, float blend, int sequence, int recursive)
+//@+ = entity.Animate(frame, blend, sequence, recursive)
+//@lua global int LoadAnimation(TEntity& entity, string path) = entity.LoadAnimation(path)
+//@lua global int CountAnimations(TEntity& entity) = entity.CountAnimations()
+//@lua global int AnimationLength(TEntity& entity, int sequence) = entity.AnimationLength(sequence)
+//@lua global void ClearAnimation(TEntity& entity) = entity.ClearAnimation()
+//@lua global void SetEntityWorld(TEntity& entity, TWorld& world) = entity.SetWorld(world)
+//@lua global int GetEntityClass(TEntity& entity) = entity.GetClass()
+
 // Lower-cases a key byte by byte in the Windows-1252 code page, as keys
 // are stored.
 std::string LowerKey(const std::string& key);
 
 // True when `e` is a live entity object: not null, an entity, and valid.
 bool EntityValid(const TEntity* e);
+
+// While one is alive, new entities join no world and a new world is not made
+// current and gets no physics, render start-up, root group or octree: the
+// script interface's constructor globals make objects so, which stay inert
+// (nothing to update or draw) until they are released.
+class DetachedConstruction {
+ public:
+  DetachedConstruction() noexcept;
+  ~DetachedConstruction();
+  DetachedConstruction(const DetachedConstruction&) = delete;
+  DetachedConstruction& operator=(const DetachedConstruction&) = delete;
+  static bool Active() noexcept;
+};
 
 }  // namespace engine

@@ -18,6 +18,7 @@ namespace engine {
 class TBody;
 class TWorld;
 
+//@lua class ready=self->parent
 class TJoint : public Object {
   ENGINE_CLASS(TJoint)
  public:
@@ -29,20 +30,31 @@ class TJoint : public Object {
   ~TJoint() override;
 
   NewtonJoint* newtonJoint = nullptr;  // the physics library's handle
+  //@lua field readonly
   Ref<TBody> parent;
+  //@lua field readonly
   Ref<TBody> child;
+  //@lua field readonly
   Ref<TWorld> world;
+  //@lua field link get=self->link[0]
   LinkRef link[3];  // [0] in parent->joints, [1] in child->joints; [2] unused
+  //@lua field
   Ref<Object> userdata;
+  //@lua field
   float stiffness = 1;  // row stiffness of the fixed joint
   MatrixCallback UpdateMatrixCallback = nullptr;
 
+  //@lua void Free()
   virtual void Free();
+  //@lua void SetStiffness(float stiffness)
   virtual void SetStiffness(float s) { stiffness = s; }
+  //@lua float GetStiffness()
   virtual float GetStiffness() const { return stiffness; }
   // Whether the two bodies still collide with each other (1) or not (0).
+  //@lua void SetCollisionMode(int mode)
   virtual void SetCollisionMode(int mode);
   // Joins the parent's joint list and, when there is a child, the child's.
+  //@lua void ConnectLinks()
   virtual void ConnectLinks();
 
  protected:

@@ -32,6 +32,7 @@ class TListener : public TEntity {
 
 // A listener in the current world; with a parent it sits at the parent's
 // origin and turns with it.
+//@lua global TEntity CreateListener(TEntity* parent)
 Ref<TListener> CreateListener(TEntity* parent);
 
 }  // namespace engine

@@ -21,6 +21,7 @@ namespace engine {
 class TEntity;
 class SceneViewer;
 
+//@lua class
 class TOctreeNode : public Object {
   ENGINE_CLASS(TOctreeNode)
  public:
@@ -36,30 +37,48 @@ class TOctreeNode : public Object {
 
   TOctreeNode();
 
+  //@lua field readonly
   std::vector<Ref<TOctreeNode>> child;  // 8 entries, [i][j][k] at i*4 + j*2 + k
+  //@lua field readonly
   TAABB aabb;
+  //@lua field readonly
   std::vector<Ref<TList>> entities;  // 5 entries, null until a class arrives
+  //@lua field readonly
   int isleaf = 0;
+  //@lua field readonly
   std::vector<int> countentities;  // 5 entries
+  //@lua field readonly
   int totalentities = 0;
+  //@lua field readonly
   Ref<TOctreeNode> parent;
+  //@lua field readonly
   int iterations = 0;
+  //@lua field readonly
   int level = 0;
+  //@lua field readonly
   float maxviewdistance = 0;
+  //@lua field readonly
   TVec3 center;
+  //@lua field readonly
   std::vector<int> ranges;  // 5 entries, all 1
 
   // A root cube from -size/2 to size/2 whose depth follows from size and
   // the minimum node size. A tree of fewer than two levels is one leaf.
   static Ref<TOctreeNode> Create(float size, float minimumSize);
 
+  //@lua void IncrementEntityCount(int viewClass)
   virtual void IncrementEntityCount(int cls);
+  //@lua void DecrementEntityCount(int viewClass)
   virtual void DecrementEntityCount(int cls);
   // Places the entity in the deepest node whose cube holds its recursive
   // box (called on the root).
+  //@lua void InsertEntity(TEntity& entity)
   virtual void InsertEntity(TEntity& e);
   // Makes child [i][j][k] (replacing any existing one).
+  //@lua void CreateNode(int i, int j, int k)
+  //@+ = i >= 0 && i < 2 && j >= 0 && j < 2 && k >= 0 && k < 2 ? self->CreateNode(i, j, k) : void()
   virtual void CreateNode(int i, int j, int k);
+  //@lua void Populate(int depth)
   virtual void Populate(int depth);
 
   // The camera walk: every entity of classes 0 to 3 that is not hidden and
@@ -79,8 +98,10 @@ class TOctreeNode : public Object {
   virtual int Raycast(const TVec3& start, const TVec3& end, float radius, int closest, void* filter,
                       PickEntityFn pickEntity);
   // Draws the cube as a magenta wire box (through the renderer's drawer).
+  //@lua void Debug()
   virtual void Debug();
   // Frees the children, takes every entity out and clears parent.
+  //@lua void Free()
   virtual void Free();
 
   TOctreeNode* Child(int i, int j, int k) const { return child[i * 4 + j * 2 + k].get(); }

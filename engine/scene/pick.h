@@ -20,19 +20,27 @@ class TSurface;
 class RenderView;
 
 // One hit.
+//@lua include engine/surface/surface.h
+//@lua class
 class TPick : public Object {
   ENGINE_CLASS(TPick)
  public:
   TPick();
   ~TPick() override;
 
+  //@lua field
   Ref<TEntity> entity;    // for a vegetation hit, the terrain that owns it
+  //@lua field
   Ref<TSurface> surface;  // null for a terrain hit
   float x = 0, y = 0, z = 0;     // world space
   float nx = 0, ny = 0, nz = 0;  // world space, unit length
+  //@lua field
   int triangle = 0;              // -1 for a terrain hit
+  //@lua field
   TVec3 position;                // the same position and normal again
+  //@lua field
   TVec3 normal;
+  //@lua field
   int vegetationindex = 0;  // -1 for mesh and terrain hits
 };
 
@@ -43,15 +51,23 @@ using PickFilter = int (*)(TEntity& entity);
 // current). Collision type 0 tests everything; any other type tests only
 // the surfaces and terrains whose response with it is not 0. The radius is
 // handed to the ray casts, which test a thin ray: no result depends on it.
+//@lua global TPick LinePick(TVec3& start, TVec3& end, float radius, int collisionType)
+//@+ = LinePick(start, end, radius, collisionType, nullptr)
 Ref<TPick> LinePick(const TVec3& start, const TVec3& end, float radius, int collisionType, PickFilter filter);
 // From the entity's global position along its global +Z axis for `range`.
+//@lua global TPick EntityPick(TEntity& entity, float range, float radius, int collisionType)
+//@+ = EntityPick(entity, range, radius, collisionType, nullptr)
 Ref<TPick> EntityPick(TEntity& entity, float range, float radius, int collisionType, PickFilter filter);
 // From the camera's global position to its ToWorld of the point (x, y in
 // viewport pixels, z the distance in front of the camera).
 Ref<TPick> CameraPick(RenderView& camera, const TVec3& point, float radius, int collisionType, PickFilter filter);
 // 1 when the segment, or the line between the two entities' global
 // positions, hits nothing.
+//@lua global int PointVisible(TVec3& start, TVec3& end, float radius, int collisionType)
+//@+ = PointVisible(start, end, radius, collisionType, nullptr)
 int PointVisible(const TVec3& start, const TVec3& end, float radius, int collisionType, PickFilter filter);
+//@lua global int EntityVisible(TEntity& a, TEntity& b, float radius, int collisionType)
+//@+ = EntityVisible(a, b, radius, collisionType, nullptr)
 int EntityVisible(TEntity& a, TEntity& b, float radius, int collisionType, PickFilter filter);
 
 namespace scene {

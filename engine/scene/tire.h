@@ -21,14 +21,18 @@ class TPick;
 class TVehicle;
 class TWorld;
 
+//@lua class ready=self->vehicle
 class TTire : public Object {
   ENGINE_CLASS(TTire)
  public:
   TTire();
   ~TTire() override;
 
+  //@lua field
   TVec3 position;          // mount point
+  //@lua field
   float angle = 0;         // steer angle, degrees about the chassis's y axis
+  //@lua field
   float radius = 0;
   int airborne = 0;        // 1 when the last step found no usable ground
   float compression = 0;   // not read
@@ -47,21 +51,28 @@ class TTire : public Object {
   float springdamping = 0;
   TVec3 contactposition;   // where drive and grip act, world space
   float rotationfromtorque = 0, rotationfromtorquespeed = 0;  // not read
+  //@lua field
   float laterialslippage = 0;
+  //@lua field
   float longtudinalslippage = 0;  // not 0: the wheel spins as if airborne
   // The last ground contact: its entity, its position in the chassis's
   // space and its normal in world space; null while airborne.
+  //@lua field readonly
   Ref<TPick> pick;
   NewtonCollision* shape = nullptr;  // the cast box, made on first use
 
   // Leaves the vehicle and releases the cast box.
+  //@lua void Free()
   virtual void Free();
   // The wheel's global matrix for drawing: at the mount point on the drawn
   // chassis, steered, hanging at its suspension travel and rolled.
+  //@lua TMat4 GetMatrix()
   virtual TMat4 GetMatrix() const;
   // The ground cast and the spring and damper force.
+  //@lua void UpdateSuspension()
   virtual void UpdateSuspension();
   // One physics step: suspension, then drive and grip, then rolling.
+  //@lua void Update(TVehicle& vehicle)
   virtual void Update(TVehicle& vehicle);
 
   // The box cast from the matrix to the target in the world's physics

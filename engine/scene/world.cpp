@@ -131,6 +131,7 @@ TWorld::TWorld()
       visibleentities(NewList()),
       nodeupdatelist(NewList()),
       cuedchannels(NewList()) {
+  if (DetachedConstruction::Active()) return;
   Ref<TWorld> previous = S().current;
   SetCurrent(this);
   try {

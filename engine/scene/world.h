@@ -22,6 +22,7 @@ class TEntity;
 class TGroup;
 class TOctreeNode;
 
+//@lua class ready=self->octree
 class TWorld : public Object {
   ENGINE_CLASS(TWorld)
  public:
@@ -32,7 +33,9 @@ class TWorld : public Object {
   // Destroys the physics world while the physics library is loaded.
   ~TWorld() override;
 
+  //@lua field readonly
   Ref<TList> octreeupdatelist;
+  //@lua field readonly
   Ref<TOctreeNode> octree;
   Ref<TList> entitiesthatdonthavemodels, modelaabbupdatelist, updatemodels, updatephysicsmodels,
       updateentitygrouplist, updatephysicsentities, ungroupedentities, ungroupedlights, ungroupedmeshes;
@@ -41,6 +44,21 @@ class TWorld : public Object {
   TVec3 size{2048, 2048, 2048};
   float nearcullrange = 50, mediumcullrange = 125, farcullrange = 500;
   NewtonWorld* newtonWorld = nullptr;
+  //@lua field entities readonly
+  //@lua field cameras readonly
+  //@lua field batches readonly
+  //@lua field emitters readonly
+  //@lua field bodies readonly
+  //@lua field terrains readonly
+  //@lua field meshes readonly
+  //@lua field meshlayers readonly
+  //@lua field lights readonly
+  //@lua field vehicles readonly
+  //@lua field activelights readonly
+  //@lua field listeners readonly
+  //@lua field coronas readonly
+  //@lua field models readonly
+  //@lua field controllers readonly
   Ref<TList> entities, cameras, batches, emitters, bodies, terrains, meshes, meshlayers, lights, vehicles,
       activelights, listeners, coronas, models, animatedEntities, controllers, sprites, queriedentities,
       updateentities, islands;
@@ -49,6 +67,8 @@ class TWorld : public Object {
   std::vector<std::vector<Ref<TEntity>>> activebodiesarray;
   std::vector<int> countActiveBodies;
   Ref<TList> grounds;
+  //@lua field renderticks readonly
+  //@lua field updateticks readonly
   int renderticks = 0, updateticks = 0;
   int renderTime = 0, updatetime = 0, physicsTime = 0, physicscallbacktime = 0;
   int updatePhysicsTicks = 0;
@@ -58,10 +78,21 @@ class TWorld : public Object {
   int queriesperformed = 0, groupsrendered = 0, UpdatedGroups = 0;
   Ref<TList> queuedmessages;
   int renderelements = 0;
+  //@lua field stats_entitydrawtime readonly
+  //@lua field stats_entityculltime readonly
+  //@lua field stats_vegetationdrawtime readonly
+  //@lua field stats_terraindrawtime readonly
+  //@lua field stats_rendertime readonly
+  //@lua field stats_octreeupdatetime readonly
+  //@lua field stats_meshdrawtime readonly
   float stats_entitydrawtime = 0, stats_entityculltime = 0, stats_vegetationdrawtime = 0, stats_terraindrawtime = 0,
         stats_rendertime = 0, stats_octreeupdatetime = 0, stats_meshdrawtime = 0;
+  //@lua field readonly
   int stats_entitiesdrawn = 0;
+  //@lua field readonly
   float stats_batchdrawtime = 0;
+  //@lua field stats_batchesdrawn readonly
+  //@lua field stats_lightsdrawn readonly
   int stats_batchesdrawn = 0, stats_lightsdrawn = 0;
   int BatchesDrawn = 0, MeshesDrawn = 0, BatchPassesDrawn = 0, TerrainSectorsDrawn = 0, LightsDrawn = 0;
   TVec3 gravity{0, -9.81f, 0};
@@ -85,26 +116,37 @@ class TWorld : public Object {
   static constexpr float kOctreeMinimumNodeSize = 8;
 
   // Clears the world; it is no longer current afterwards. Returns 0.
+  //@lua int Free()
   virtual int Free();
   // The sum of countActiveBodies.
+  //@lua int ActiveBodies()
   virtual int ActiveBodies() const;
   // Frees every entity and every group below the root; the root group,
   // the octree, the physics world and the settings stay. Returns 0.
+  //@lua int Clear()
   virtual int Clear();
+  //@lua int GetRenderTicks()
   virtual int GetRenderTicks() const { return renderticks; }
   // Places the queued entities in the octree and empties the queue.
   virtual void UpdateOctree();
+  //@lua void SetGravity(TVec3& gravity)
   virtual void SetGravity(const TVec3& v) { gravity = v; }
+  //@lua hidden void SetGravityf(float x, float y, float z): the vector form keeps the name
   virtual void SetGravityf(float x, float y, float z) { gravity = {x, y, z}; }
   // Invalidates the physics world's contact cache; bodies reset themselves
   // through their own kinds.
+  //@lua void ResetPhysics()
   virtual void ResetPhysics();
+  //@lua void PausePhysics(int flag)
   virtual void PausePhysics(int flag) { physicsPaused = flag; }
+  //@lua void ResumePhysics()
   virtual void ResumePhysics() { physicsPaused = 0; }
   // Resizes the world: the physics box, every entity's octree place and
   // body matrix, and a new octree of the largest side.
+  //@lua void SetSize(TVec3& size)
   virtual void SetSize(const TVec3& v);
   // Stores new ranges and rebuilds the octree; nothing when unchanged.
+  //@lua void SetCullRange(float nearRange, float mediumRange, float farRange)
   virtual void SetCullRange(float nearRange, float mediumRange, float farRange);
   // Draws the world through each of its cameras that is not a light, has a
   // projection and is shown (world_render.cpp): the statistics start from
@@ -112,11 +154,13 @@ class TWorld : public Object {
   // lights, and `renderelements` holds the mode (0: everything, 0xB313)
   // for the cameras to test. Leaves GL in the 2D state of the current
   // buffer. Returns 0.
+  //@lua int Render(int mode)
   virtual int Render(int mode);
   // One update (world_update.cpp): whole physics steps of 1/60 s from the
   // speed and the carried fraction, at most kMaxPhysicsStepsPerUpdate, with
   // the host's and the scripts' hooks, then the moved bodies, the collision
   // events and the upkeep of sounds, emitters and messages. Returns 0.
+  //@lua int Update(float speed)
   virtual int Update(float speed);
 
   // Records a body moved by the physics step in a thread's row, growing the

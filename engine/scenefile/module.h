@@ -2,6 +2,7 @@
 #pragma once
 
 namespace engine::scenefile {
-// Registers the script function LoadScene. Runs once.
+// Nothing to register: the scene reader's script function is in the
+// script interface's table. Runs once.
 void InitModule();
 }  // namespace engine::scenefile

@@ -16,11 +16,7 @@ namespace engine {
 // (a model or texture that does not load, a side file of the wrong size, a
 // user data length that does not fit) is a warning, and the rest of the
 // scene is read all the same.
+//@lua global TPivot LoadScene(string path)
 Ref<TPivot> LoadScene(const std::string& path);
-
-namespace scenefile {
-// The script function LoadScene; run once at start-up.
-void RegisterScriptFunctions();
-}  // namespace scenefile
 
 }  // namespace engine

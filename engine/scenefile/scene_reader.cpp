@@ -16,7 +16,6 @@
 #include "engine/script/lua_state.h"
 #include "engine/script/lua_stream.h"
 #include "engine/script/model_hook_call.h"
-#include "engine/script/script_binding.h"
 
 namespace engine {
 namespace scenefile {
@@ -300,14 +299,5 @@ Ref<TPivot> LoadScene(const std::string& path) {
   if (!reader.ReadHeader()) return nullptr;
   return reader.Read();
 }
-
-namespace scenefile {
-
-void RegisterScriptFunctions() {
-  script::RegisterMethod(nullptr, "LoadScene",
-                         [](void*, MethodCall& c) { c.ReturnObject(LoadScene(c.StringArg(0)).get()); });
-}
-
-}  // namespace scenefile
 
 }  // namespace engine

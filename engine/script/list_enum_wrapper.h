@@ -18,15 +18,21 @@ class ObjectList {
   ~ObjectList() = default;
 };
 
+//@lua class rename=TListEnum
 class TListEnumWrapper : public Object {
   ENGINE_CLASS(TListEnumWrapper)
  public:
   // Takes the list's elements, positioned before the first; returns this
   // enumerator, or null for a null list. ArgumentError for an object that
   // is no list.
+  //@lua TListEnumWrapper Init(Object* list)
   TListEnumWrapper* Init(Object* list);
+  //@lua int HasNext()
   int HasNext() const;        // 1 while an element remains
+  //@lua Object NextObject()
   Object* NextObject();       // the next element (null past the end)
+  //@lua TListEnumWrapper ObjectEnumerator()
+  //@lua field _enum get=self->ObjectEnumerator()
   TListEnumWrapper* ObjectEnumerator() { return this; }
 
  private:
@@ -36,6 +42,7 @@ class TListEnumWrapper : public Object {
 };
 
 // A new enumerator over the list, or null for a null list.
+//@lua global TListEnumWrapper ListEnum(Object* list)
 Ref<TListEnumWrapper> ListEnum(Object* list);
 
 }  // namespace engine::script

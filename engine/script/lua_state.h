@@ -25,6 +25,7 @@ struct lua_State;
 
 namespace engine::script {
 
+//@lua class
 class TLuaState : public Object {
   ENGINE_CLASS(TLuaState)
  public:
@@ -33,7 +34,9 @@ class TLuaState : public Object {
   ~TLuaState() override;  // closes the state
 
   lua_State* L = nullptr;
+  //@lua field readonly
   std::map<std::string, std::string> executedfiles;  // resolved paths Require has run
+  //@lua field readonly
   std::map<std::string, std::string> runscripts;     // kept for scripts; never filled
 
   // Runs a script once per resolved path: 1 when it ran now without error
@@ -42,38 +45,63 @@ class TLuaState : public Object {
   // The readable ".lua" (else ".luac") file for a name, lower case, found
   // through the abstract path table; "" when none opens.
   std::string DeterminePath(const std::string& name);
+  //@lua int CollectGarbage()
   int CollectGarbage();
+  //@lua int Pop(int count)
   int Pop(int count);               // pops count values (at most all of them)
+  //@lua int StackSize()
   int StackSize();
   int SetStackSize(int size);       // pops down to size; never pushes
+  //@lua int ClearStack()
   int ClearStack();
   // Pushes the global of that name and returns 1 when it is a function;
   // otherwise leaves the stack as it was and returns 0.
+  //@lua int SetFunction(string name)
   int SetFunction(const std::string& name);
+  //@lua int SetInt(string name, int value)
   int SetInt(const std::string& name, int value);
+  //@lua int SetFloat(string name, float value)
   int SetFloat(const std::string& name, float value);
+  //@lua int SetString(string name, string value)
   int SetString(const std::string& name, const std::string& value);
+  //@lua int SetObject(string name, Object* value)
   int SetObject(const std::string& name, Object* value);
+  //@lua int GetInt(string name)
   int GetInt(const std::string& name);
+  //@lua float GetFloat(string name)
   float GetFloat(const std::string& name);
+  //@lua string GetString(string name)
   std::string GetString(const std::string& name);
   // Raises ScriptError when the global holds something that is no object.
+  //@lua Object GetObject(string name)
   Ref<Object> GetObject(const std::string& name);
+  //@lua int PushInt(int value)
   int PushInt(int value);
+  //@lua int PushFloat(double value)
   int PushFloat(double value);
+  //@lua int PushString(string value)
   int PushString(const std::string& value);
+  //@lua int PushObject(Object* value)
   int PushObject(Object* value);  // nil for null
+  //@lua int PopInt()
   int PopInt();                   // a number on top: popped; else 0, nothing popped
+  //@lua float PopFloat()
   float PopFloat();
+  //@lua string PopString()
   std::string PopString();        // a string or number on top: popped; else ""
   // Pops one value; raises ScriptError (after the pop) when it is no object.
+  //@lua Object PopObject()
   Ref<Object> PopObject();
+  //@lua int DoString(string source)
   int DoString(const std::string& source);
   // An engine error inside a script call: the traceback and the end.
   [[noreturn]] void HandleException(const std::string& what);
+  //@lua int DoFile(string path, int nargs)
   int DoFile(const std::string& path, int nargs);
   // Compiles a file and leaves the chunk on the stack; the flag is ignored.
+  //@lua int LoadFile(string path, int flag)
   int LoadFile(const std::string& path, int flag);
+  //@lua int Invoke(int nargs, int nresults)
   int Invoke(int nargs, int nresults);
   // Records and prints the error at the top of the stack (left there).
   int HandleError();
@@ -117,6 +145,9 @@ TLuaState* CreateLuaState(int runStartScripts);
 // script is reported (a log line with its full text) and the next one runs.
 void RunScriptFolder(TLuaState& state, const std::string& folder);
 // Require (once) or DoFile on the engine's state; 0 when there is none.
+//@lua global int RunScript(string path, int once)
+//@lua global int dofile(string path) = RunScript(path, 0)
+//@lua global int require(string name) = RunScript(name, 1)
 int RunScript(const std::string& path, int once);
 
 // A message box of the original: a log line and a line on stderr; nothing

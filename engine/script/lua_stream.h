@@ -8,13 +8,26 @@
 
 namespace engine::script {
 
+//@lua class
 class TLuaStream : public Stream {
   ENGINE_CLASS(TLuaStream)
  public:
   TLuaStream() = default;
   explicit TLuaStream(Ref<Stream> s) : stream(std::move(s)) {}
 
+  //@lua field
   Ref<Stream> stream;  // null until set
+
+  // Scripts read and write through the stream's own little-endian readers.
+  //@lua float ReadFloat()
+  //@lua int ReadInt()
+  //@lua int ReadByte()
+  //@lua int ReadShort()
+  //@lua void WriteInt(int value)
+  //@lua void WriteByte(int value)
+  //@lua void WriteShort(int value)
+  //@lua void WriteFloat(float value)
+  //@lua void WriteLine(string text)
 
   // Raw transfers, forwarded. Without a stream they raise StreamError.
   std::size_t ReadSome(void* buffer, std::size_t n) override;

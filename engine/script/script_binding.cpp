@@ -16,7 +16,7 @@ namespace {
 
 // ---- The registration table ----
 
-enum class NodeKind { kField, kMethod, kNative };
+enum class NodeKind { kField, kMethod, kNative, kAccess };
 
 struct Node {
   NodeKind kind;
@@ -25,11 +25,14 @@ struct Node {
   FieldInfo field;  // kField
   Invoke invoke = nullptr;  // kMethod
   NativeFunction native = nullptr;  // kNative
+  FieldReader read = nullptr;  // kAccess
+  FieldWriter write = nullptr;  // kAccess; null when read-only
 };
 
 struct CtorNode {
   const ClassInfo* cls;
-  std::string name;
+  std::string name;  // the whole global name
+  Object* (*make)() = nullptr;
 };
 
 struct Table {
@@ -144,7 +147,10 @@ int IndexBody(lua_State* L) {
   if (found == 2) return 1;
   if (found == 0) Fail(kBadKey);
   lua_settop(L, 2);
-  ReadField(L, t, 1, field->field);
+  if (field->kind == NodeKind::kAccess)
+    field->read(L, 1, t.self);
+  else
+    ReadField(L, t, 1, field->field);
   return 1;
 }
 
@@ -162,7 +168,12 @@ int NewIndexBody(lua_State* L) {
   });
   if (!field) Fail(kBadKey);
   if (lua::Top(L) < 3) lua_settop(L, 3);
-  WriteField(L, t, 3, field->field);
+  if (field->kind == NodeKind::kAccess) {
+    if (!field->write) Fail("Field " + field->name + " of " + field->cls->name + " is read-only.");
+    field->write(L, 3, t.self);
+  } else {
+    WriteField(L, t, 3, field->field);
+  }
   return 0;
 }
 
@@ -256,17 +267,34 @@ int MethodBody(lua_State* L) {
 
 int NativeBody(lua_State* L) {
   const auto& m = *static_cast<const Node*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return m.native(L);
+  try {
+    return m.native(L);
+  } catch (const ArgumentError& e) {
+    // A wrong argument that the engine found: the script's error, named
+    // after the function it called.
+    Fail(Qualified(m) + ": " + e.what());
+  }
+}
+
+void Construct(lua_State* L, const ClassInfo& cls, Object* (*make)()) {
+  if (cls.isValue) {
+    PushValue(L, cls, nullptr);
+    return;
+  }
+  if (!make) make = cls.create;
+  Object* o = make ? make() : nullptr;
+  if (!o) Fail(cls.name + " cannot be created");
+  PushObject(L, o);
 }
 
 int ConstructBody(lua_State* L) {
-  const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-  if (cls->isValue) {
-    PushValue(L, *cls, nullptr);
-  } else {
-    if (!cls->create) Fail(cls->name + " cannot be created");
-    PushObject(L, cls->create());
-  }
+  Construct(L, *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1))), nullptr);
+  return 1;
+}
+
+int ConstructNodeBody(lua_State* L) {
+  const auto& c = *static_cast<const CtorNode*>(lua_touserdata(L, lua_upvalueindex(1)));
+  Construct(L, *c.cls, c.make);
   return 1;
 }
 
@@ -353,11 +381,23 @@ void RegisterNative(const ClassInfo* cls, std::string_view scriptName, NativeFun
   Reg().nodes.push_back(std::move(n));
 }
 
-void RegisterConstructor(const ClassInfo& cls, std::string_view scriptName) {
-  const std::string name = ConstructorName(cls, scriptName);
+void RegisterFieldAccess(const ClassInfo& cls, std::string_view scriptName, FieldReader read, FieldWriter write) {
+  if (!read) RuntimeError("RegisterFieldAccess: no reader for " + std::string(scriptName));
+  if (!FirstTime(NodeKind::kAccess, &cls, scriptName, reinterpret_cast<const void*>(read))) return;
+  Node n{NodeKind::kAccess, &cls, std::string(scriptName), {}};
+  n.read = read;
+  n.write = write;
+  Reg().nodes.push_back(std::move(n));
+}
+
+void RegisterConstructor(const ClassInfo& cls, std::string_view scriptName, Object* (*make)()) {
+  RegisterConstructorGlobal(cls, ConstructorName(cls, scriptName), make);
+}
+
+void RegisterConstructorGlobal(const ClassInfo& cls, std::string_view globalName, Object* (*make)()) {
   for (const CtorNode& c : Reg().ctors)
-    if (c.cls == &cls && c.name == name) return;
-  Reg().ctors.push_back({&cls, name});
+    if (c.cls == &cls && c.name == globalName) return;
+  Reg().ctors.push_back({&cls, std::string(globalName), make});
 }
 
 void ExposeClass(const ClassInfo& cls, std::string_view scriptName) {
@@ -420,7 +460,7 @@ void InitState(lua_State* L) {
       lua_pushvalue(L, LUA_GLOBALSINDEX);
     }
     lua_pushlstring(L, n.name.data(), n.name.size());
-    if (n.kind == NodeKind::kField)
+    if (n.kind == NodeKind::kField || n.kind == NodeKind::kAccess)
       lua_pushlightuserdata(L, const_cast<Node*>(&n));
     else
       PushNodeFunction(L, n);
@@ -444,7 +484,14 @@ void InitState(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
 
-  for (const CtorNode& c : Reg().ctors) SetConstructor(L, *c.cls, c.name.substr(3));
+  // Constructor globals, the first of a name staying.
+  const auto& ctors = Reg().ctors;
+  for (auto it = ctors.rbegin(); it != ctors.rend(); ++it) {
+    lua_pushlstring(L, it->name.data(), it->name.size());
+    lua_pushlightuserdata(L, const_cast<CtorNode*>(&*it));
+    lua_pushcclosure(L, &Protect<ConstructNodeBody>, 1);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+  }
   lua_settop(L, top);
   script_init::RunPost(L);
 }

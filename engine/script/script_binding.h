@@ -9,13 +9,16 @@
 // chain in per-class tables of fields and methods; methods are called with
 // the object as the first argument (obj:Method(...)).
 //
-// What scripts see is a process-wide registration table that later parts of
-// the engine fill through the functions below, at module start-up or from
-// the pre routines of engine::script_init, which run when a state is set up
-// and receive its lua_State* (as do the post routines, which run after the
-// table is installed). Each Lua state copies the table when it is created. When one name is
-// registered twice for a class (or as a global) the first registration
-// stays; registering the same thing again changes nothing.
+// What scripts see is a process-wide registration table filled through the
+// functions below, at module start-up or from the pre routines of
+// engine::script_init, which run when a state is set up and receive its
+// lua_State* (as do the post routines, which run after the table is
+// installed). The engine's own interface is the table that tools/luaglue
+// generates from the //@lua marks of its headers (engine/glue registers it
+// from a pre routine, through glue_support.h). Each Lua state copies the
+// table when it is created. When one name is registered twice for a class
+// (or as a global) the first registration stays; registering the same thing
+// again changes nothing.
 #pragma once
 
 #include <source_location>
@@ -42,9 +45,19 @@ void RegisterField(const ClassInfo& cls, const FieldInfo& field, std::string_vie
 // A method of `cls`, or a global function when `cls` is null.
 void RegisterMethod(const ClassInfo* cls, std::string_view scriptName, Invoke invoke);
 void RegisterNative(const ClassInfo* cls, std::string_view scriptName, NativeFunction native);
+// A field read and written through functions (the generated table's form):
+// the reader pushes the field of the object at selfIndex, the writer stores
+// the value at valueIndex. A field without a writer is read-only: writing it
+// is a script error.
+using FieldReader = void (*)(lua_State* L, int selfIndex, void* self);
+using FieldWriter = void (*)(lua_State* L, int valueIndex, void* self);
+void RegisterFieldAccess(const ClassInfo& cls, std::string_view scriptName, FieldReader read, FieldWriter write);
 // The constructor global "New" + scriptName: a new instance with default
-// field values, no arguments read.
-void RegisterConstructor(const ClassInfo& cls, std::string_view scriptName);
+// field values, no arguments read. `make` makes an object of the class in
+// place of the class's own creation function.
+void RegisterConstructor(const ClassInfo& cls, std::string_view scriptName, Object* (*make)() = nullptr);
+// The same under a whole global name.
+void RegisterConstructorGlobal(const ClassInfo& cls, std::string_view globalName, Object* (*make)() = nullptr);
 // The class's own fields and methods under their names, and its constructor
 // under scriptName (default: the class name with its first letter in upper
 // case) when the class can be made.

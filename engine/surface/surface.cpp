@@ -65,7 +65,10 @@ int TSurface::CountTriangles() const {
 
 int TSurface::IndiceVertex(int position) const {
   const int size = IndiceSize();
-  if (!size || position < 0) RuntimeError("Index position " + std::to_string(position) + " is out of range");
+  // A position outside the indices is the caller's mistake: a script sees a
+  // script error, an export ends the process as for every engine error.
+  if (!size || position < 0 || position >= CountIndices())
+    throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
   const std::size_t at = At(position, size);
   switch (size) {
     case 1: return indicearray->data.PeekByte(at);
@@ -78,12 +81,13 @@ int TSurface::TriangleVertex(int triangle, int corner) const { return IndiceVert
 
 void TSurface::CheckVertex(int vertex) const {
   if (vertex < 0 || vertex >= CountVertices())
-    RuntimeError("Vertex " + std::to_string(vertex) + " is out of range (the surface has " +
-                 std::to_string(CountVertices()) + " vertices)");
+    throw ArgumentError("Vertex " + std::to_string(vertex) + " is out of range (the surface has " +
+                        std::to_string(CountVertices()) + " vertices)");
 }
 
 Ref<TVertexArray>& TSurface::TexCoordArray(int set) {
-  if (set < 0 || set >= texCoordSets) RuntimeError("Texture coordinate set " + std::to_string(set) + " does not exist");
+  if (set < 0 || set >= texCoordSets)
+    throw ArgumentError("Texture coordinate set " + std::to_string(set) + " does not exist");
   return texcoordarray[static_cast<std::size_t>(set)];
 }
 

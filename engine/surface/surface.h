@@ -35,6 +35,8 @@ class Stream;
 class TMaterial;
 class TShape;
 
+//@lua include engine/material/material.h
+//@lua class
 class TSurface : public Object {
   ENGINE_CLASS(TSurface)
  public:
@@ -43,6 +45,7 @@ class TSurface : public Object {
   // The most vertices that the surface's own 16-bit indices address.
   static constexpr int kMaxShortIndexVertices = 65535;
 
+  //@lua field readonly
   Ref<TMaterial> material;
   Ref<TElementArray> indicearray;
   Ref<TVertexArray> vertexarray;
@@ -53,6 +56,7 @@ class TSurface : public Object {
   Ref<TVertexArray> binormalarray;
   Ref<TVertexArray> boneindicearray;
   Ref<TVertexArray> boneweightarray;
+  //@lua field readonly
   TAABB aabb;
   // Tree collision of the triangles in the shape world, and the shape world
   // it was made in.
@@ -69,10 +73,13 @@ class TSurface : public Object {
   ~TSurface() override;
 
   // ---- Counts and index access ----
+  //@lua int CountVertices()
   int CountVertices() const;
   int IndiceSize() const;
   int CountIndices() const;
+  //@lua int CountTriangles()
   int CountTriangles() const;
+  //@lua int TriangleVertex(int triangle, int corner)
   int TriangleVertex(int triangle, int corner) const;
   int IndiceVertex(int position) const;
 
@@ -83,13 +90,18 @@ class TSurface : public Object {
   // Pointers to 3, 3, 2 and 2 floats; all but the position may be null
   // (zeros). White colour.
   int AddVertex(const float* position, const float* normal, const float* texcoords0, const float* texcoords1);
+  //@lua int AddVertex(TVec3& position, TVec3* normal, TVec2* texcoords0, TVec2* texcoords1)
+  //@+ = self->lua_AddVertex(&position, normal, texcoords0, texcoords1)
   int lua_AddVertex(const TVec3* position, const TVec3* normal, const TVec2* texcoords0, const TVec2* texcoords1);
   // The first vertex whose fourteen values equal these exactly, or a new one.
+  //@lua int FindVertex(float x, float y, float z, float nx, float ny, float nz, float s0, float t0, float s1,
+  //@+ float t1, int r, int g, int b, int a)
   int FindVertex(float x, float y, float z, float nx, float ny, float nz, float s0, float t0, float s1, float t1,
                  int r, int g, int b, int a);
   // Appends one index; the result is its position. A vertex number that the
   // index array's width cannot hold raises an engine error.
   int AddIndice(int vertex);
+  //@lua int AddTriangle(int a, int b, int c)
   int AddTriangle(int a, int b, int c);
 
   // ---- Vertex access: floats ----
@@ -111,37 +123,56 @@ class TSurface : public Object {
   int VertexAlpha(int vertex) const;
 
   // ---- Vertex access: vectors ----
+  //@lua TVec3 GetVertexPosition(int vertex)
   TVec3 GetVertexPosition(int vertex) const;
+  //@lua TVec3 GetVertexNormal(int vertex)
   TVec3 GetVertexNormal(int vertex) const;
+  //@lua TVec3 GetVertexBinormal(int vertex)
   TVec3 GetVertexBinormal(int vertex) const;
+  //@lua TVec3 GetVertexTangent(int vertex)
   TVec3 GetVertexTangent(int vertex) const;
+  //@lua TVec2 GetVertexTexCoords(int vertex, int set)
   TVec2 GetVertexTexCoords(int vertex, int set) const;
+  //@lua TVec4 GetVertexColor(int vertex)
   TVec4 GetVertexColor(int vertex) const;
   // Also grows the box to the new position (it never shrinks here).
+  //@lua int SetVertexPosition(int vertex, TVec3& position)
   int SetVertexPosition(int vertex, const TVec3& position);
+  //@lua int SetVertexNormal(int vertex, TVec3& normal)
   int SetVertexNormal(int vertex, const TVec3& normal);
+  //@lua int SetVertexBinormal(int vertex, TVec3& binormal)
   int SetVertexBinormal(int vertex, const TVec3& binormal);
+  //@lua int SetVertexTangent(int vertex, TVec3& tangent)
   int SetVertexTangent(int vertex, const TVec3& tangent);
+  //@lua int SetVertexTexCoords(int vertex, TVec2& coordinates, int set)
   int SetVertexTexCoords(int vertex, const TVec2& coordinates, int set);
   // Each channel is stored modulo 256.
+  //@lua int SetVertexColor(int vertex, int r, int g, int b, int a)
   int SetVertexColor(int vertex, int r, int g, int b, int a);
 
   // ---- Material, box, state ----
   // Also names the material the surface asks for, once.
+  //@lua int Paint(TMaterial* material)
   int Paint(TMaterial* material);
+  //@lua int UpdateAABB()
   int UpdateAABB();
   // Box, collision, tangents when flag is not 0, upload.
+  //@lua int Update(int flag)
   int Update(int flag);
   // Drops every array and the collision; keeps material and batch.
+  //@lua int Clear()
   int Clear();
   // 1 when every index addresses a vertex and every array holds one entry
   // per vertex.
   int Check() const;
+  //@lua int Lock()
   int Lock();
+  //@lua int Unlock()
   int Unlock();
 
   // ---- Geometry operations (surface_geometry.cpp) ----
   int UpdateNormals(int smoothing);
+  //@lua int UpdateTangentsAndBinormals()
   int UpdateTangentsAndBinormals();
   // Scale null: (1, 1); offset null: (0, 0, 0).
   int BoxMap(const TVec2* scale, const TVec3* offset);
@@ -149,26 +180,35 @@ class TSurface : public Object {
   int Translate(const float* v);
   int Scale(const float* v);
   int Rotate(const float* angles);
+  //@lua int Translate_(TVec3& v) rename=Translate
   int Translate_(const TVec3& v) { return Translate(&v.x); }
+  //@lua int Scale_(TVec3& v) rename=Scale
   int Scale_(const TVec3& v) { return Scale(&v.x); }
+  //@lua int Rotate_(TVec3& v) rename=Rotate
   int Rotate_(const TVec3& v) { return Rotate(&v.x); }
+  //@lua int TForm(TMat4& matrix)
   int TForm(const TMat4& m);
   // Appends this surface to the target (which may be this surface), the
   // positions carried by the matrix when given. 0, changing nothing, when
   // the target's indices could not address the result.
+  //@lua int Add(TSurface& target, TMat4* matrix)
   int Add(TSurface& target, const TMat4* matrix);
   // Appends the triangles that the collision tree finds in the box to the
   // target, unindexed; the number appended.
+  //@lua int Extract(TAABB& box, TSurface& target, int maximum)
   int Extract(const TAABB& box, TSurface& target, int maximum);
+  //@lua int Slice(TPlane& plane, TSurface* front, TSurface* back, int flag)
   int Slice(const TPlane& plane, TSurface* front, TSurface* back, int flag);
   static int SliceTriangle(TSurface* front, TSurface* back, const TVec3& p0, const TVec3& p1, const TVec3& p2,
                            const TPlane& plane, int flag);
+  //@lua int IntersectsPlane(TPlane& plane)
   int IntersectsPlane(const TPlane& plane) const;
 
   // ---- Collision (surface_collision.cpp) ----
   int UpdateCollision();
   int NewtonUpdateCollision();
   // 0 for no hit, else the hit triangle's number plus 1; in surface space.
+  //@lua int RayCast(TVec3& start, TVec3& end, TVec3& position, TVec3& normal, float radius, int closest)
   int RayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal, float radius, int closest);
   int NewtonRayCast(const TVec3& start, const TVec3& end, TVec3& position, TVec3& normal, float radius,
                     int closest);
@@ -188,6 +228,8 @@ class TSurface : public Object {
   static Ref<TSurface> Load(Stream& source);
   static Ref<TSurface> Load(std::string_view path);
   // 1 when written, 0 when the path does not open.
+  //@lua int Save(source destination)
+  //@+ = destination.stream ? self->Save(*destination.stream) : self->Save(destination.path)
   int Save(Stream& destination);
   int Save(std::string_view path);
 

@@ -34,7 +34,7 @@ std::string ResolutionProblem(int resolution) {
 }  // namespace terrain
 
 TTerrain::TTerrain() {
-  terrainlink = world->terrains->AddFirst(this);
+  if (world) terrainlink = world->terrains->AddFirst(this);
   // The body joined its group's bodies; a terrain belongs among its terrains.
   if (group) {
     grouplink.Remove();

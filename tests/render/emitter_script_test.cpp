@@ -81,7 +81,7 @@ TEST_F(EmitterScript, CreatesAFireOnceEmitterUnderAParentWithNoVelocityGiven) {
 
 TEST_F(EmitterScript, TheEmittersMethodsAndFields) {
   ASSERT_EQ(Run("e = CreateEmitter(3, 1000)\n"
-                "e:SetRadius(1, 2) e:SetWaver(0.5) e:SetRotationSpeed(4) e:SetAcceleration(0, -9, 1)\n"
+                "e:SetRadius(1, 2) e:SetWaver(0.5) e:SetRotationSpeed(4) e:SetAcceleration(Vec3(0, -9, 1))\n"
                 "e:Pause() a = e:IsPaused() e:Resume() b = e:IsPaused()\n"
                 "e.radius1 = 1.5 w = e.waver\n"),
             "");
