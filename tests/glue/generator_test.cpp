@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "engine/platform/process.h"
+#include "support/test_files.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
+using test_support::ReadFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Layers() {
   std::vector<std::string> out;

@@ -12,6 +12,7 @@
 #include "engine/probe/probe.h"
 #include "engine/script/lua_api.h"
 #include "glue/glue_fixture.h"
+#include "support/test_files.h"
 
 namespace luaglue_probe {
 void RegisterAll();
@@ -19,15 +20,9 @@ void RegisterAll();
 
 using namespace engine;
 namespace fs = std::filesystem;
+using test_support::ReadFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class MarksTest : public glue_test::GlueTest {
  protected:

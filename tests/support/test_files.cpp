@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,13 @@ fs::path FixtureFolder(const std::string& prefix) {
   fs::path folder = fs::current_path() / (prefix + "-" + std::to_string(getpid()));
   Folders().insert(folder);
   return folder;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace test_support

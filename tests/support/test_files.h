@@ -1,4 +1,5 @@
-// A folder of the test process's own for the files its tests write.
+// A folder of the test process's own for the files its tests write, and
+// reading a file whole.
 #pragma once
 
 #include <filesystem>
@@ -9,5 +10,8 @@ namespace test_support {
 // "<prefix>-<pid>" below the current folder (not made here); every folder
 // handed out is removed when the test program ends.
 std::filesystem::path FixtureFolder(const std::string& prefix);
+
+// The whole file as bytes; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
 
 }  // namespace test_support
