@@ -12,6 +12,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/scattered_scene.h"
+#include "engine/core/abstract_path.h"
 #include "engine/platform/graphics.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_startup.h"
@@ -33,6 +34,8 @@ struct Scene {
 
   Scene() {
     LibraryStartup();
+    // The renderer's start-up loads its shaders from the data folder.
+    paths::RegisterAbstractPath(ENGINE_DATA_DIR);
     if (!platform::OpenGraphics(64, 64, 0, 0, 10)) {
       std::fprintf(stderr, "No display\n");
       std::exit(1);

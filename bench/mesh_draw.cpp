@@ -1,10 +1,15 @@
 // Drawing many copies of one mesh: every copy adds one instance to each of
 // the shared surfaces' batches, and each surface is queued on the view once.
 // The cost per copy should stay a few matrix copies, whatever the number of
-// copies (the batches grow by doubling and keep their capacity).
+// copies (the batches grow by doubling and keep their capacity). The peer
+// is just that: the same matrices and colours copied into three arrays that
+// keep their capacity. After the runs the ratios are printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "bench/ratio_reporter.h"
 
 #include "engine/mesh/mesh.h"
 #include "engine/render/draw_queues.h"
@@ -57,4 +62,34 @@ void BM_DrawCopies(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCopies)->Arg(100)->Arg(10000);
 
+// The peer: each copy's matrix, its colour in the fourth column, into each
+// of three instance arrays.
+void BM_CopyMatrices(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  std::vector<float> batches[3];
+  for (auto _ : state) {
+    for (auto& e : scene.copies) {
+      const float* m = e->mat.Pointer();
+      for (auto& b : batches) {
+        const std::size_t at = b.size();
+        b.insert(b.end(), m, m + 16);
+        b[at + 3] = e->color.x, b[at + 7] = e->color.y, b[at + 11] = e->color.z, b[at + 15] = e->color.w;
+      }
+    }
+    for (auto& b : batches) {
+      benchmark::DoNotOptimize(b.data());
+      b.clear();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(scene.copies.size()));
+}
+BENCHMARK(BM_CopyMatrices)->Arg(100)->Arg(10000);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatio(argc, argv,
+                             bench::RatioReporter({{"BM_DrawCopies/100", "BM_CopyMatrices/100", "draw / copy, 100 copies"},
+                                                   {"BM_DrawCopies/10000", "BM_CopyMatrices/10000",
+                                                    "draw / copy, 10,000 copies"}}));
+}

@@ -8,8 +8,19 @@
 // whose cube holds its recursive box. It answers three questions: which
 // entities a camera may see (ForEachVisibleEntityDo), which a pick segment
 // may hit (Raycast) and which overlap a box (ForEachEntityInAABBDo).
+//
+// The camera walk runs every frame for every view over nodes and entities
+// spread through memory, so its time goes to fetching them. Each node
+// therefore keeps, beside the reflected fields, a compact summary for it:
+// which children hold entities of which class (their cubes follow from the
+// node's own), and its own visible-class entities in one array. The node's
+// methods keep both in step with the lists and counts; the walk reads a
+// child only when it goes into it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/aabb.h"
@@ -35,36 +46,79 @@ class TOctreeNode : public Object {
   // radius, closest flag and filter the walk was started with.
   using PickEntityFn = int (*)(TEntity& entity, float radius, int closest, void* filter);
 
-  TOctreeNode();
+  // One entity of the walk's array: the entity and its link in its list.
+  struct WalkEntry {
+    TEntity* entity = nullptr;
+    TLink* link = nullptr;
+  };
 
-  //@lua field readonly
-  std::vector<Ref<TOctreeNode>> child;  // 8 entries, [i][j][k] at i*4 + j*2 + k
+  TOctreeNode();
+  ~TOctreeNode() override;
+
+  // Nodes come from pools of their own, a cache line apart and in pages
+  // the walk's nodes share (large pages where the system gives them), so
+  // that a walk over thousands of nodes reaches few pages.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
+  // ---- the camera walk's summary (not reflected) ------------------------------
+  // Changes with every change of this node's own lists.
+  std::uint32_t listversion = 0;
+  // The listversion the entry array was made at.
+  std::uint32_t entryversion = ~0u;
+  // Bit n: child n's subtree holds entities (totalentities != 0).
+  std::uint32_t kidsoccupied = 0;
+  // Bit 4n + cls: child n's subtree holds entities of class cls (0 to 3).
+  std::uint32_t kidclasses = 0;
+  // This node's index in its parent's child array.
+  int slot = 0;
+  // The entry array: the entities of class 0 in list order, then class 1 and
+  // so on; class cls ends at entryend[cls]. Up to kInlineEntries are kept in
+  // the node itself, more in entryheap.
+  int entryend[kVisibleClasses] = {};
+  int entrycapacity = 0;
+  static constexpr int kInlineEntries = 2;
+  WalkEntry inlineentries[kInlineEntries];
+  std::unique_ptr<WalkEntry[]> entryheap;
+
+  // ---- reflected (what the walk reads first) ------------------------------------
   //@lua field readonly
   TAABB aabb;
   //@lua field readonly
-  std::vector<Ref<TList>> entities;  // 5 entries, null until a class arrives
-  //@lua field readonly
   int isleaf = 0;
   //@lua field readonly
-  std::vector<int> countentities;  // 5 entries
+  std::vector<Ref<TOctreeNode>> child;  // 8 entries, [i][j][k] at i*4 + j*2 + k
+  //@lua field readonly
+  std::vector<int> ranges;              // 5 entries, all 1
+  //@lua field readonly
+  std::vector<Ref<TList>> entities;     // 5 entries, null until a class arrives
+  //@lua field readonly
+  std::vector<int> countentities;       // 5 entries
   //@lua field readonly
   int totalentities = 0;
-  //@lua field readonly
-  Ref<TOctreeNode> parent;
   //@lua field readonly
   int iterations = 0;
   //@lua field readonly
   int level = 0;
   //@lua field readonly
+  Ref<TOctreeNode> parent;
+  //@lua field readonly
   float maxviewdistance = 0;
   //@lua field readonly
   TVec3 center;
-  //@lua field readonly
-  std::vector<int> ranges;  // 5 entries, all 1
 
   // A root cube from -size/2 to size/2 whose depth follows from size and
   // the minimum node size. A tree of fewer than two levels is one leaf.
   static Ref<TOctreeNode> Create(float size, float minimumSize);
+  // The cube of child [i][j][k] of a node whose cube is box (as CreateNode
+  // makes it), and the same per axis: the lower (upper 0) or upper half of
+  // the parent's lo to lo + size, then the box of three such halves.
+  static TAABB ChildCube(const TAABB& box, int i, int j, int k);
+  struct CubeAxis {
+    float lo, hi, size, centre;
+  };
+  static CubeAxis ChildAxis(float lo, float centre, float size, int upper);
+  static TAABB CubeOf(const CubeAxis& x, const CubeAxis& y, const CubeAxis& z);
 
   //@lua void IncrementEntityCount(int viewClass)
   virtual void IncrementEntityCount(int cls);
@@ -84,7 +138,10 @@ class TOctreeNode : public Object {
   // The camera walk: every entity of classes 0 to 3 that is not hidden and
   // that the camera does not cull, node by node. With testFrustum set a
   // child whose cube the camera culls is skipped; below a child that lies
-  // wholly in view no node is tested again.
+  // wholly in view no node is tested again. The view's position,
+  // projection, cull ranges and volume are read once, as the walk starts.
+  // The visitors may change the scene (the walk then goes on as the lists
+  // are); the cull tests may not.
   virtual void ForEachVisibleEntityDo(SceneViewer& camera, VisibleEntityFn fn, void* extra, int testFrustum);
   // Marks the classes whose cull range reaches this node's cube; 1 when one
   // of them has entities in the subtree.
@@ -108,6 +165,13 @@ class TOctreeNode : public Object {
   // The list slot of a view-range class: classes outside 0 to 4 are
   // clamped into that range.
   static int ClassSlot(int viewdistance);
+
+  // The entry array as of now (remade when the lists changed since).
+  const WalkEntry* WalkEntries();
+
+ private:
+  // This node's counts into its parent's summary bits.
+  void UpdateParentSummary();
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // The scene octree: its depth and leaf size, placement and counts as
 // entities move, small worlds, and the camera, box and pick walks.
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -176,6 +178,205 @@ TEST_F(OctreeTest, TheCameraWalkFindsWhatTestingEveryEntityFinds) {
   EXPECT_EQ(walked, tested);
   EXPECT_GT(tested.size(), 10u);
   EXPECT_LT(tested.size(), things.size() / 4);
+}
+
+// ---- the camera walk against its contract ------------------------------------
+
+using Sequence = std::vector<TEntity*>;
+int Record(TEntity& e, SceneViewer&, void* out) { return static_cast<Sequence*>(out)->push_back(&e), 1; }
+
+Sequence Walked(TOctreeNode& root, SceneViewer& view, int test) {
+  RenderView::AdvanceRenderPass();
+  Sequence out;
+  root.ForEachVisibleEntityDo(view, &Record, &out, test);
+  return out;
+}
+
+Sequence Referenced(TOctreeNode& root, SceneViewer& view, int test) {
+  RenderView::AdvanceRenderPass();
+  Sequence out;
+  ReferenceVisibleWalk(root, view, &Record, &out, test);
+  return out;
+}
+
+Found TestedOneByOne(const std::vector<Ref<Thing>>& things, SceneViewer& view) {
+  RenderView::AdvanceRenderPass();
+  Found found;
+  for (const auto& t : things)
+    if (t->valid && t->viewdistance < 4 && !t->Hidden() && !t->Culled(view)) found.insert(t.get());
+  return found;
+}
+
+// What the nodes keep for the walk matches their lists, counts and cubes.
+void ExpectSummariesMatch(TOctreeNode& node) {
+  for (int n = 0; n < 8 && !node.isleaf; ++n) {
+    TOctreeNode* c = node.child[n].get();
+    const bool occupied = c && c->totalentities != 0;
+    EXPECT_EQ((node.kidsoccupied >> n & 1) != 0, occupied) << "level " << node.level << " child " << n;
+    for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls)
+      EXPECT_EQ((node.kidclasses >> (4 * n + cls) & 1) != 0, c && c->countentities[cls] != 0);
+    if (!c) continue;
+    EXPECT_EQ(c->aabb, TOctreeNode::ChildCube(node.aabb, n >> 2, n >> 1 & 1, n & 1));
+    ExpectSummariesMatch(*c);
+  }
+  const TOctreeNode::WalkEntry* entries = node.WalkEntries();
+  int k = 0;
+  for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls) {
+    if (node.entities[cls])
+      for (TLink* l = node.entities[cls]->FirstLink(); l; l = l->NextLink(), ++k) {
+        ASSERT_LT(k, node.entryend[cls]);
+        EXPECT_EQ(entries[k].entity, l->Value());
+        EXPECT_EQ(entries[k].link, l);
+      }
+    EXPECT_EQ(node.entryend[cls], k);
+  }
+}
+
+struct ViewCase {
+  const char* name;
+  int projection, light;
+  float ranges[4];  // per class; 0 for the view's range
+};
+
+TEST_F(OctreeTest, TheCameraWalkVisitsWhatItsContractSaysInItsOrder) {
+  const std::vector<Ref<Thing>> things = ScatterThings(*world_, 3000, 7);
+  TOctreeNode& root = *world_->octree;
+  ExpectSummariesMatch(root);
+  const ViewCase cases[] = {
+      {"perspective", 1, 0, {150, 400, 700, 0}},
+      {"orthographic", 2, 0, {150, 400, 700, 0}},
+      {"light", 1, 1, {150, 400, 700, 0}},
+      {"orthographic light", 2, 1, {0, 0, 0, 0}},
+  };
+  for (const ViewCase& v : cases) {
+    // A pyramid with its apex at the view, (100, 400, -50), opening
+    // downwards; the range cuts off its far corners.
+    Ref<TSolid> volume = SolidPyramid(1400, 900, 1100);
+    volume->Translate(100, -50, -50);
+    SolidView view(volume, {100, 400, -50}, 900);
+    view.projection = v.projection;
+    view.light = v.light;
+    std::copy(std::begin(v.ranges), std::end(v.ranges), view.classRange);
+    for (int test : {1, 0}) {
+      SCOPED_TRACE(std::string(v.name) + (test ? ", testing nodes" : ", not testing nodes"));
+      const Sequence walked = Walked(root, view, test);
+      EXPECT_EQ(walked, Referenced(root, view, test));
+      EXPECT_EQ(Found(walked.begin(), walked.end()), TestedOneByOne(things, view));
+      EXPECT_GT(walked.size(), 20u);
+      EXPECT_LT(walked.size(), things.size() / 2);
+    }
+  }
+}
+
+// A visitor that changes the scene as it goes: at its visits it hides,
+// frees or moves things (by their index, the same in two scenes made
+// alike).
+struct Changer {
+  enum Kind { kHideTheNextInTheList, kFreeOne, kMoveOneAndPlaceAgain, kShowHiddenOnes } kind;
+  TWorld* world;
+  const std::vector<Ref<Thing>>* things;
+  std::map<const TEntity*, int> index;
+  std::vector<int> order;
+  int changes = 0;
+
+  static int Visit(TEntity& e, SceneViewer&, void* self) {
+    auto& c = *static_cast<Changer*>(self);
+    const int i = c.index.at(&e);
+    c.order.push_back(i);
+    const std::size_t n = c.order.size(), count = c.things->size();
+    Thing& other = *(*c.things)[(i * 7 + n * 13) % count];
+    switch (c.kind) {
+      case kHideTheNextInTheList:
+        // The one after next (the walk goes on past it), or at every fifth
+        // visit the next (which ends the list's walk).
+        if (TLink* next = e.octreenodelink ? e.octreenodelink->NextLink() : nullptr) {
+          TLink* hidden = n % 5 == 0 ? next : next->NextLink();
+          if (hidden) static_cast<TEntity*>(hidden->Value())->Hide(), ++c.changes;
+        }
+        break;
+      case kFreeOne:
+        if (n % 4 == 0 && other.valid) other.Free(), ++c.changes;
+        break;
+      case kMoveOneAndPlaceAgain:
+        if (n % 3 == 0) {
+          // Next to the visited one: often into the node the walk is in.
+          const TVec3 to = e.GetPosition(1) + TVec3{1.5f, -1, 0.5f};
+          other.SetPosition(to, 1);
+          c.world->UpdateOctree();
+          ++c.changes;
+        }
+        break;
+      case kShowHiddenOnes:
+        if (n % 2 == 0 && other._hidden) other._hidden = 0, ++c.changes;
+        break;
+    }
+    return 1;
+  }
+};
+
+TEST_F(OctreeTest, TheCameraWalkGoesOnAsItsVisitorsChangeTheScene) {
+  for (Changer::Kind kind : {Changer::kHideTheNextInTheList, Changer::kFreeOne, Changer::kMoveOneAndPlaceAgain,
+                             Changer::kShowHiddenOnes}) {
+    SCOPED_TRACE(kind);
+    std::vector<int> orders[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      // The same scene in a fresh tree each time.
+      world_->SetSize({2048, 2048, 2048});
+      std::vector<Ref<Thing>> things = ScatterThings(*world_, 1500, 11);
+      // And thirty in one leaf in view, for long lists.
+      for (int i = 0; i < 30; ++i)
+        things.push_back(MakeThing({4.5f + float(i % 5) * 5, 98.5f + float(i / 5) * 4, 4.5f + float(i % 7) * 3}, 1));
+      world_->UpdateOctree();
+      SolidView view(SolidPyramid(1600, 1000, 1600), {0, 500, 0}, 1200);
+      Changer changer{kind, world_.get(), &things, {}, {}, 0};
+      for (std::size_t i = 0; i < things.size(); ++i) changer.index[things[i].get()] = static_cast<int>(i);
+      RenderView::AdvanceRenderPass();
+      if (pass == 0)
+        ReferenceVisibleWalk(*world_->octree, view, &Changer::Visit, &changer, 1);
+      else
+        world_->octree->ForEachVisibleEntityDo(view, &Changer::Visit, &changer, 1);
+      EXPECT_GT(changer.changes, 5);
+      orders[pass] = changer.order;
+      ExpectSummariesMatch(*world_->octree);
+      for (const auto& t : things) t->Free();
+    }
+    EXPECT_EQ(orders[1], orders[0]);
+    EXPECT_GT(orders[0].size(), 30u);
+  }
+}
+
+TEST_F(OctreeTest, TheWalksSummariesFollowEveryChangeOfTheTree) {
+  std::vector<Ref<Thing>> things = ScatterThings(*world_, 1200, 3);
+  SolidView view(SolidPyramid(1600, 1000, 1600), {0, 500, 0}, 1200);
+  TOctreeNode& root = *world_->octree;
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ExpectSummariesMatch(root);
+    EXPECT_EQ(Walked(root, view, 1), Referenced(root, view, 1));
+  };
+  check("made");
+  for (std::size_t i = 0; i < things.size(); i += 5) things[i]->SetPosition({float(i % 97) * 9, -300, 20}, 1);
+  world_->UpdateOctree();
+  check("moved");
+  for (std::size_t i = 1; i < things.size(); i += 6) things[i]->Hide();
+  check("hidden");
+  for (std::size_t i = 1; i < things.size(); i += 12) things[i]->Show();
+  world_->UpdateOctree();
+  check("shown again");
+  for (std::size_t i = 2; i < things.size(); i += 4) things[i]->SetViewDistance(static_cast<int>(i % 4), 0);
+  world_->UpdateOctree();
+  check("classes changed");
+  for (std::size_t i = 3; i < things.size(); i += 8) things[i]->Free();
+  check("freed");
+  // New children over the old ones: the entities below stay with the old
+  // nodes, out of the walk's reach.
+  root.Child(1, 0, 1)->Populate(2);
+  root.Populate(1);
+  check("children made again");
+  for (std::size_t i = 4; i < things.size(); i += 3)
+    if (things[i]->valid) things[i]->SetPosition({-float(i % 50) * 11, 100, -float(i % 31) * 17}, 1);
+  world_->UpdateOctree();
+  check("moved after");
 }
 
 }  // namespace

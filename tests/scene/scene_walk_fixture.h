@@ -3,10 +3,13 @@
 // standing in for a camera.
 #pragma once
 
+#include <random>
 #include <set>
+#include <vector>
 
 #include "engine/core/solid.h"
 #include "engine/scene/group.h"
+#include "engine/scene/octree_node.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/scene_viewer.h"
@@ -64,7 +67,8 @@ inline TAABB Box(float x0, float y0, float z0, float x1, float y1, float z1) {
 }
 
 // A perspective (or orthographic) view from a pivot through a solid; every
-// class reaches `range`. Each walk should start a new render pass.
+// class reaches `range` unless classRange gives it its own. Each walk
+// should start a new render pass.
 class SolidView : public SceneViewer {
  public:
   SolidView(Ref<TSolid> volume, const TVec3& position, float range = 100000)
@@ -73,19 +77,80 @@ class SolidView : public SceneViewer {
     camera_->SetPosition(position, 1);
   }
   TEntity& ViewEntity() override { return *camera_; }
-  int IsLight() const override { return 0; }
+  int IsLight() const override { return light; }
   int ProjectionMode() const override { return projection; }
   float NearRange() const override { return 0.1f; }
   float FarRange() const override { return range_; }
-  float CullRange(int) const override { return range_; }
+  float CullRange(int cls) const override {
+    return cls >= 0 && cls < 4 && classRange[cls] > 0 ? classRange[cls] : range_;
+  }
   const TSolid& Frustum() const override { return *volume_; }
 
   int projection = 1;
+  int light = 0;
+  float classRange[4] = {0, 0, 0, 0};
 
  private:
   Ref<TSolid> volume_;
   float range_;
   Ref<TPivot> camera_;
 };
+
+// The camera walk as its contract states it, straight over the nodes'
+// reflected fields: the entities (and their order) that
+// TOctreeNode::ForEachVisibleEntityDo must pass to fn.
+inline void ReferenceVisibleWalk(TOctreeNode& node, SceneViewer& view, TOctreeNode::VisibleEntityFn fn, void* extra,
+                                 int test) {
+  Ref<TOctreeNode> hold(&node);
+  for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls) {
+    if (!node.ranges[cls] || !node.entities[cls]) continue;
+    // The list and the link after the visited entity are held: an entity
+    // taken out before its turn ends the list's walk.
+    Ref<TList> list = node.entities[cls];
+    LinkRef l(list->FirstLink());
+    while (l) {
+      LinkRef next(l->NextLink());
+      if (Object* v = l->Value()) {
+        TEntity& e = *static_cast<TEntity*>(v);
+        if (!e.Hidden() && !e.Culled(view)) fn(e, view, extra);
+      }
+      l = next;
+    }
+  }
+  if (node.isleaf) return;
+  for (int n = 0; n < 8; ++n) {
+    Ref<TOctreeNode> c = node.child[n];
+    if (!c || c->totalentities == 0 || !c->DetermineVisibleRanges(view)) continue;
+    int inner = test;
+    if (inner) {
+      if (view.CullsAABB(c->aabb)) continue;
+      if (view.Frustum().ContainsAABB(c->aabb)) inner = 0;
+    }
+    ReferenceVisibleWalk(*c, view, fn, extra, inner);
+  }
+}
+
+// `count` things (seeded) over the default world: cubes from 0.5 to 6 wide
+// and a few up to 300, so that they sit at every depth of the tree, in view
+// classes 0 to 4, every seventh one hidden while it stays in the tree.
+inline std::vector<Ref<Thing>> ScatterThings(TWorld& world, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> coordinate(-1000, 1000), small(0.5f, 6), large(6, 300);
+  std::uniform_int_distribution<int> cls(0, 4);
+  std::vector<Ref<Thing>> things;
+  for (int i = 0; i < count; ++i) {
+    const TVec3 at{coordinate(random), coordinate(random), coordinate(random)};
+    const float side = i % 23 == 0 ? large(random) : small(random);
+    things.push_back(MakeThing(at, side));
+    things.back()->viewdistance = cls(random);
+  }
+  // Three on the world's middle planes stay in the root.
+  things.push_back(MakeThing({0, 0, 0}, 2));
+  things.push_back(MakeThing({0, 300, 40}, 1));
+  things.push_back(MakeThing({-200, 0, 0}, 3));
+  world.UpdateOctree();
+  for (std::size_t i = 0; i < things.size(); i += 7) things[i]->_hidden = 1;
+  return things;
+}
 
 }  // namespace scene_test
