@@ -8,6 +8,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDeb
 cmake --build "$build_dir" -j "$(nproc)"
 export LP_NUM_THREADS=2
 export ALSOFT_DRIVERS=null
+# No driver state shared between runs: the GL driver's shader cache is off.
+export MESA_SHADER_CACHE_DISABLE=true
 # For sanitizer builds (ignored otherwise): system libraries' leaks are
 # suppressed, and the leak checker does not follow __tls_get_addr, whose
 # guess at dynamic TLS blocks can hand it a bogus range to scan (a crash of

@@ -47,11 +47,14 @@ function(engine_test name)
     TEST_LIST test_${name}_TESTS
     DISCOVERY_TIMEOUT 60)
   # Labels are set after discovery: PROPERTIES would split a list of them
-  # into separate property names.
+  # into separate property names. No test shares driver state with another
+  # run: the GL driver's shader cache is off (a warm cache once made the
+  # driver read freed memory).
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_labels.cmake)
   file(WRITE ${labels_script}
     "foreach(t IN LISTS test_${name}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};${ARG_LABELS}\")\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};${ARG_LABELS}\"\n"
+    "    ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()

@@ -1,6 +1,8 @@
 #include "engine/core/stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -144,17 +146,37 @@ void MemoryStream::Seek(std::int64_t pos) {
 
 FileStream::~FileStream() { Close(); }
 
-Ref<FileStream> FileStream::Open(const std::string& path, bool read, bool write) {
-  const char* mode = write ? (read ? "r+b" : "wb") : "rb";
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (!f) return nullptr;
+std::FILE* OpenRegularFile(const std::string& path, bool read, bool write, std::int64_t* size) {
+  // Opened without blocking: opening a named pipe waits for the other end
+  // for ever otherwise. Only a regular file is kept (folders, devices and
+  // pipes are no files to load from or save to), and only then does a write
+  // truncate it.
+  const int access = write ? (read ? O_RDWR : O_WRONLY | O_CREAT) : O_RDONLY;
+  const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    // Folders, devices and pipes are no files to load from.
-    std::fclose(f);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     errno = EISDIR;
     return nullptr;
   }
+  std::FILE* f = nullptr;
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && !(write && !read && ::ftruncate(fd, 0) != 0))
+    f = ::fdopen(fd, write ? (read ? "r+b" : "wb") : "rb");
+  if (!f) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return nullptr;
+  }
+  if (size) *size = write && !read ? 0 : static_cast<std::int64_t>(st.st_size);
+  return f;
+}
+
+Ref<FileStream> FileStream::Open(const std::string& path, bool read, bool write) {
+  std::int64_t size = 0;
+  std::FILE* f = OpenRegularFile(path, read, write, &size);
+  if (!f) return nullptr;
   auto s = New<FileStream>();
   s->file_ = f;
   s->path_ = path;
@@ -162,7 +184,7 @@ Ref<FileStream> FileStream::Open(const std::string& path, bool read, bool write)
   s->write_ = write;
   // A file opened only for reading keeps its size; asking again would cost
   // a seek that throws away the read buffer.
-  if (!write) s->size_ = static_cast<std::int64_t>(st.st_size);
+  if (!write) s->size_ = size;
   return s;
 }
 

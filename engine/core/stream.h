@@ -88,6 +88,13 @@ class MemoryStream : public Stream {
   std::size_t pos_ = 0;
 };
 
+// Opens a file by its exact name as std::fopen would with "rb", "wb" or
+// "r+b", but only a regular file: anything else (a folder, a device, a named
+// pipe, which would block the open) fails at once with errno EISDIR, and is
+// never truncated. `size` (optional) receives the size when it opened. The
+// stream layer and the archive reader open every file they read here.
+std::FILE* OpenRegularFile(const std::string& path, bool read, bool write, std::int64_t* size = nullptr);
+
 // A stream over a file of the file system.
 class FileStream : public Stream {
   ENGINE_CLASS(FileStream)

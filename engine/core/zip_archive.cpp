@@ -7,12 +7,19 @@
 #include <cstring>
 
 #include "engine/core/file_lookup.h"
+#include "engine/core/stream.h"
 
 namespace engine {
 
 namespace {
 
 unzFile H(void* h) { return static_cast<unzFile>(h); }
+
+// minizip's own file functions, but the archive opens as every file does
+// (OpenRegularFile): a named pipe or a folder fails instead of blocking.
+voidpf ZCALLBACK OpenArchiveFile(voidpf, const void* name, int) {
+  return name ? OpenRegularFile(static_cast<const char*>(name), true, false) : nullptr;
+}
 
 constexpr unsigned long kEncrypted = 0x1;
 constexpr unsigned long kDataDescriptor = 0x8;  // the check byte comes from the time
@@ -93,7 +100,10 @@ ZipArchive::~ZipArchive() { Close(); }
 
 bool ZipArchive::Open(const std::string& path) {
   Close();
-  handle_ = unzOpen64(path.c_str());
+  zlib_filefunc64_def files;
+  fill_fopen64_filefunc(&files);
+  files.zopen64_file = &OpenArchiveFile;
+  handle_ = unzOpen2_64(path.c_str(), &files);
   return handle_ != nullptr;
 }
 

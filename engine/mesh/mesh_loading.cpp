@@ -47,7 +47,11 @@ TWorld* MeshLoadingWorld() {
 }
 
 void FreeMeshLoadingWorld() {
-  if (Ref<TWorld>& world = LoadingWorldHolder()) world->Free();
+  // A freed world has no physics world left: the next load makes a new one.
+  if (Ref<TWorld>& world = LoadingWorldHolder()) {
+    world->Free();
+    world.reset();
+  }
   TMeshReference::ForgetAll();
 }
 

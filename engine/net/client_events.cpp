@@ -3,7 +3,6 @@
 // one warning (terminal.cpp).
 #include "engine/core/log.h"
 #include "engine/net/client.h"
-#include "engine/platform/clock.h"
 
 namespace engine {
 
@@ -51,7 +50,7 @@ void TClient::EvaluateEvent(int id, TPacket* payload, ENetPeer* peer) {
       return;
     case kNetPong: {
       TPacket& p = Need(payload);
-      latency = static_cast<int>(platform::MilliSecs()) - p.ReadInt();
+      latency = net::MillisecondsSince(p.ReadInt());
       // The answering address and port go with it.
       p.Seek(p.Size());
       p.WriteInt(PeerIP(peer));

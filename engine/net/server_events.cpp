@@ -7,7 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/net/client.h"
 #include "engine/net/server.h"
-#include "engine/platform/clock.h"
 
 namespace engine {
 
@@ -51,7 +50,7 @@ void TServer::EvaluateEvent(int id, TPacket* payload, ENetPeer* peer) {
       Answer(peer, kNetPong, payload, kNetUnreliable);
       return;
     case kNetPong:
-      if (record) record->latency = static_cast<int>(platform::MilliSecs()) - Need(payload).ReadInt();
+      if (record) record->latency = net::MillisecondsSince(Need(payload).ReadInt());
       Call(record.get(), id, payload);
       return;
     case kNetJoin:

@@ -7,6 +7,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/log.h"
+#include "engine/platform/clock.h"
 
 namespace engine {
 
@@ -266,6 +267,11 @@ void TTerminal::Dispatch(NetEvent& event) {
     log::Warning("Dropped message " + std::to_string(event.id) + " from " + AddressText(event.peerip, event.peerport) +
                  ": " + e.what() + ".");
   }
+}
+
+int net::MillisecondsSince(std::int32_t sent) {
+  const auto now = static_cast<std::uint32_t>(platform::MilliSecs());
+  return static_cast<int>(now - static_cast<std::uint32_t>(sent));
 }
 
 }  // namespace engine

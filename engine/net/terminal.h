@@ -181,6 +181,10 @@ void SetPhysicsRate(float rate);
 // Every entity of a terminal's table as one message 16 (the answer to a
 // join); null when the table is empty.
 Ref<TPacket> EntitiesMessage(TTerminal& terminal);
+// The milliseconds from `sent`, a clock reading that a peer echoed back (a
+// ping's answer), to now. The peer decides the value, so the difference
+// wraps as 32-bit clock readings do instead of overflowing.
+int MillisecondsSince(std::int32_t sent);
 }  // namespace net
 
 }  // namespace engine

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/stream.h"
 #include "engine/platform/input.h"
 #include "engine/platform/keymap.h"
 #include "engine/platform/test_seams.h"
@@ -138,15 +137,14 @@ void Apply(const ScriptedEvent& ev) {
 void LoadFromEnvironment() {
   const char* path = std::getenv(kInputScriptVariable);
   if (!path || !*path) return;
-  std::ifstream f(path, std::ios::binary);
+  Ref<FileStream> f = FileStream::Open(path, true, false);
   if (!f) {
     log::Warning(std::string("Failed to open input script \"") + path + "\"");
     return;
   }
-  std::stringstream text;
-  text << f.rdbuf();
+  const std::vector<std::uint8_t> bytes = f->ReadAll();
   std::vector<std::string> errors;
-  auto events = ParseInputScript(text.str(), &errors);
+  auto events = ParseInputScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &errors);
   for (const auto& e : errors) log::Warning(std::string("Input script \"") + path + "\": " + e);
   log::Print("Playing input script \"" + std::string(path) + "\" (" + std::to_string(events.size()) + " events)");
   SetInputScript(std::move(events));

@@ -177,6 +177,11 @@ TWorld::~TWorld() {
 int TWorld::Free() {
   Ref<TWorld> hold(this);
   Clear();
+  // The physics world goes with the world's entities, not with the world
+  // object: EndRender frees the worlds it holds but may never see them
+  // destroyed, and the physics library is unloaded after them.
+  if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
+  newtonWorld = nullptr;
   if (S().current.get() == this) S().current.reset();
   return 0;
 }

@@ -23,6 +23,20 @@ namespace engine {
 
 namespace {
 
+// The pixels an image may have: at most 16384 x 16384, and at most 16384
+// for each byte of its file. No PNG (deflate packs at most about 1000 bytes
+// into one, 8 pixels a byte at 1 bit) nor JPEG (a few bits for each 8 x 8
+// block at the least) holds more, so only a file whose header claims more
+// than its data can hold is refused, before anything that size is made: a
+// few bytes could otherwise demand gigabytes.
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t(1) << 28;
+constexpr std::uint64_t kMaxPixelsPerFileByte = 16384;
+
+bool SizeFits(std::uint64_t width, std::uint64_t height, std::size_t fileBytes) {
+  const std::uint64_t pixels = width * height;
+  return width > 0 && height > 0 && pixels <= kMaxImagePixels && pixels <= fileBytes * kMaxPixelsPerFileByte;
+}
+
 bool ReadAll(std::string_view path, std::vector<std::uint8_t>& bytes) {
   Ref<Stream> in = streams::OpenRead(path);
   if (!in) return false;
@@ -39,7 +53,7 @@ Ref<TPixmap> DecodePng(const std::vector<std::uint8_t>& bytes) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
   image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > 65536 || image.height > 65536) {
+  if (!SizeFits(image.width, image.height, bytes.size())) {
     png_image_free(&image);
     return nullptr;
   }
@@ -77,10 +91,13 @@ unsigned char* DecodeJpegRows(const unsigned char* bytes, unsigned long size, in
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, size);
   jpeg_read_header(&info, TRUE);
+  if (!SizeFits(info.image_width, info.image_height, size)) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (info.output_width == 0 || info.output_height == 0 || info.output_width > 65536 || info.output_height > 65536 ||
-      info.output_components != 3) {
+  if (!SizeFits(info.output_width, info.output_height, size) || info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }

@@ -20,9 +20,11 @@ struct Table {
 
 // The table goes with the library: the engine unloads it at EndRender and
 // may load it again, and a table left behind would be lost with each load.
-// While handles are live it stays, as their objects are reached only through
-// it (worlds kept to the end of the process, for one); at exit the unload
-// step runs after every exit handler that might still look up a handle.
+// So do the objects still live then (collisions of shapes the host never
+// freed, worlds kept to the end of the process): they are reached only
+// through the table, and nothing can release them once the library is gone.
+// At exit the unload step runs after every exit handler that might still
+// look up a handle; a later look-up finds a fresh, empty table.
 Table* g_table = nullptr;
 
 Table& T() {
@@ -31,7 +33,9 @@ Table& T() {
 }
 
 __attribute__((destructor)) void FreeTable() {
-  if (!g_table || g_table->free.size() != g_table->slots.size()) return;
+  if (!g_table) return;
+  FreeLiveObjects();
+  if (g_table->free.size() != g_table->slots.size()) return;
   delete g_table;
   g_table = nullptr;
 }
@@ -87,6 +91,13 @@ void* AddHandle(Kind kind, void* object) {
   s.object = object;
   s.kind = kind;
   return reinterpret_cast<void*>(uintptr_t(Encode(kind, s.generation, index)));
+}
+
+std::vector<void*> LiveObjects(Kind kind) {
+  std::vector<void*> live;
+  for (const Slot& s : T().slots)
+    if (s.object && s.kind == kind) live.push_back(s.object);
+  return live;
 }
 
 void* FindHandle(Kind kind, const void* handle) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace physics {
 
@@ -15,6 +16,12 @@ void* AddHandle(Kind kind, void* object);
 void* FindHandle(Kind kind, const void* handle);
 // Retires a handle: later lookups fail.
 void RemoveHandle(const void* handle);
+
+// Every live object of a kind, in slot order.
+std::vector<void*> LiveObjects(Kind kind);
+// Frees whatever is still live when the library is unloaded (world.cpp):
+// after that no one can release it, and the table goes with the library.
+void FreeLiveObjects();
 
 // The object of a handle, or null after logging that fn got a null, stale or
 // foreign handle.

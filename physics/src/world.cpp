@@ -4,7 +4,9 @@
 // transform callbacks and the changes that callbacks asked for.
 #include "physics/src/world.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "physics/src/height_field_shape.h"
 
@@ -154,6 +156,39 @@ void RemoveFromWorld(Body* b) {
   }
 }
 
+namespace {
+
+void DestroyWorldNow(World* w) {
+  while (!w->joints.empty()) DestroyJointNow(w->joints.back());
+  while (w->first) DestroyBodyNow(w->first);
+  RemoveHandle(w->handle);
+  delete w;
+}
+
+}  // namespace
+
+void FreeLiveObjects() {
+  // Worlds first: their bodies and joints let go of their collisions. Then
+  // the collisions, each released until it goes, those that no other
+  // collision holds first: a compound or scene lets go of its members as it
+  // goes.
+  for (void* w : LiveObjects(Kind::kWorld)) DestroyWorldNow(static_cast<World*>(w));
+  for (std::vector<void*> live = LiveObjects(Kind::kCollision); !live.empty(); live = LiveObjects(Kind::kCollision)) {
+    std::set<const Collision*> held;
+    for (void* o : live) {
+      const Collision* c = static_cast<const Collision*>(o);
+      held.insert(c->children.begin(), c->children.end());
+      if (c->scene)
+        for (const SceneProxy* p : c->scene->proxies)
+          if (p) held.insert(p->member);
+    }
+    const auto top =
+        std::find_if(live.begin(), live.end(), [&](void* o) { return !held.count(static_cast<Collision*>(o)); });
+    if (top == live.end()) return;  // members held in a ring: cannot happen with counted references
+    Release(static_cast<Collision*>(*top));
+  }
+}
+
 }  // namespace physics
 
 using namespace physics;
@@ -186,11 +221,9 @@ PHYSICS_API void NewtonDestroy(const NewtonWorld* world) {
     Log("%s: a world cannot be destroyed from inside its own step", __func__);
     return;
   }
-  while (!w->joints.empty()) DestroyJointNow(w->joints.back());
-  while (w->first) DestroyBodyNow(w->first);
-  RemoveHandle(w->handle);
-  delete w;
+  DestroyWorldNow(w);
 }
+
 
 PHYSICS_API void NewtonSetWorldSize(const NewtonWorld* world, const float* minPoint, const float* maxPoint) {
   World* w = GetWorld(world, __func__);

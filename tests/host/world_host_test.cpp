@@ -6,6 +6,9 @@
 
 #include "tools/demohost/host_binding.h"
 
+// LeakSanitizer's check on demand, in a sanitized build only.
+extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
+
 namespace {
 
 // EndRender ends the engine for good, so this runs in a fresh process.
@@ -28,6 +31,25 @@ TEST(WorldHost, EndRenderFreesTheWorldsTheHostCreated) {
                       e.CurrentWorld() == nullptr
                   ? 0
                   : 4);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The physics world of a world goes at EndRender too, not only with the
+// world object (which EndRender may never see destroyed): in a sanitized
+// build nothing the world made is left behind.
+TEST(WorldHost, EndRenderFreesThePhysicsWorldsOfTheWorlds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        host::Engine e;
+        if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
+        void* world = e.CreateWorld();
+        if (!world || !e.CreateBodyBox(1, 1, 1, nullptr)) _exit(3);
+        e.UpdateWorld(1);
+        e.EndRender();
+        _exit(__lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0 ? 4 : 0);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The sanitizer and fuzzing step of CI (.ci/run runs it after ./test.sh):
+#  1. the sanitizer variant (gcc, ASan and UBSan) built and the whole suite
+#     run under it, fuzz replays and the short soak run included;
+#  2. the fuzz targets built with clang and libFuzzer (-DENGINE_FUZZ=ON) and
+#     each run for FUZZ_SECONDS (15 by default) from its seeds and regression
+#     inputs, half the cores at a time.
+# Build folders: build-sanitize and build-fuzz (SANITIZE_BUILD_DIR and
+# FUZZ_BUILD_DIR change them).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+./deps/install.sh
+started=$SECONDS
+
+BUILD_DIR="${SANITIZE_BUILD_DIR:-build-sanitize}" \
+  CMAKE_ARGS="-DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF" ./test.sh
+echo "ci_sanitize: sanitizer suite done after $((SECONDS - started)) s"
+
+fuzz_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-16 \
+  -DCMAKE_CXX_COMPILER=clang++-16 -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
+cmake --build "$fuzz_dir" -j "$(nproc)" --target fuzz_all
+echo "ci_sanitize: fuzz targets built after $((SECONDS - started)) s"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" tests/fuzz/run_fuzzers.sh "$fuzz_dir" "${FUZZ_SECONDS:-15}"
+echo "ci_sanitize: done after $((SECONDS - started)) s"

@@ -1,0 +1,17 @@
+// WAV files (RIFF and RIFX): every chunk size checked against the file.
+#include "engine/audio/sound_sample.h"
+#include "engine/core/stream.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Start();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (auto sample = engine::audio::ReadWav({data, size})) engine::audio::ToLittleEndian(*sample);
+  auto stream = engine::New<engine::MemoryStream>(std::vector<std::uint8_t>(data, data + size));
+  (void)engine::audio::LoadSoundSample(*stream);
+  fuzz::Clean();
+  return 0;
+}
