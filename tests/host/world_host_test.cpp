@@ -11,15 +11,21 @@ extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
 
 namespace {
 
+// Binds the library in this (child) process and makes a world; the child
+// ends when binding fails.
+void* BindAndCreateWorld(host::Engine& e) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
+  return e.CreateWorld();
+}
+
 // EndRender ends the engine for good, so this runs in a fresh process.
 TEST(WorldHost, EndRenderFreesTheWorldsTheHostCreated) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("ALSOFT_DRIVERS", "null", 1);
         host::Engine e;
-        if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
-        void* world = e.CreateWorld();
+        void* world = BindAndCreateWorld(e);
         if (!world || e.ObjectValid(world) != 1 || e.CurrentWorld() != world) _exit(3);
         void* pivot = e.CreatePivot(nullptr);
         // A body's shape lives in the shared shape world, which goes with
@@ -42,10 +48,8 @@ TEST(WorldHost, EndRenderFreesThePhysicsWorldsOfTheWorlds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("ALSOFT_DRIVERS", "null", 1);
         host::Engine e;
-        if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
-        void* world = e.CreateWorld();
+        void* world = BindAndCreateWorld(e);
         if (!world || !e.CreateBodyBox(1, 1, 1, nullptr)) _exit(3);
         e.UpdateWorld(1);
         e.EndRender();
