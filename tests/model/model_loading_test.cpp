@@ -1,6 +1,5 @@
 // Loading a model file set: levels, keys, the shape file, sharing of the
 // template between instances, and the exported functions.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "engine/scene/group.h"
 #include "include/engine.h"
 #include "model_fixture.h"
+#include "support/test_files.h"
 #include "support/test_log.h"
 
 namespace model_test {
@@ -158,31 +158,13 @@ TEST_F(ModelTest, LoadFailuresAndMissingCompanionFiles) {
   EXPECT_EQ(LogCount("Loading script"), 0);
 }
 
-// Makes a ZIP archive of files of the test folder with the `zip` program.
-void Zip(const std::string& dir, const std::string& archive, std::vector<std::string> files) {
-  std::vector<std::string> args = {"zip", "-q", "-X", archive};
-  args.insert(args.end(), files.begin(), files.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execvp("zip", argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "zip failed";
-}
-
 // A shape file that cannot be written, or that is there in a form this
 // physics layer does not read, leaves the shape in memory: the file is not
 // touched and the warning comes once, however often the model loads.
 TEST_F(ModelTest, ShapeFilesThatCannotBeWrittenOrReadAreLeftAlone) {
   WriteLevel("crate.gmf", "level0");
   WriteLevel("cratelod1.gmf", "level1");
-  Zip(dir_, "models.pak", {"crate.gmf", "cratelod1.gmf"});
+  ASSERT_TRUE(test_support::Zip(dir_, "models.pak", {"crate.gmf", "cratelod1.gmf"})) << "zip failed";
   WriteLevel("barrel.gmf", "level0");
   const std::string foreign = "a shape file of another physics layer";
   WriteText("barrel.phy", foreign);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -13,5 +14,9 @@ std::filesystem::path FixtureFolder(const std::string& prefix);
 
 // The whole file as bytes; "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+
+// Packs files of `dir` into the ZIP archive `archive` (relative to `dir`)
+// with the `zip` program; true when it succeeded.
+bool Zip(const std::filesystem::path& dir, const std::string& archive, std::vector<std::string> files);
 
 }  // namespace test_support

@@ -2,7 +2,6 @@
 // atlas, generation on first use with the files written beside the model (or
 // in the fallback folder when the model's folder cannot take them), and
 // loading instead of generating once the files are there.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "engine/texture/pixmap.h"
 #include "engine/texture/texture_commands.h"
+#include "support/test_files.h"
 #include "vegetation_fixture.h"
 
 namespace terrain_test {
@@ -46,23 +46,6 @@ class Billboards : public VegetationTest {
     const vegetation::BillboardFiles f = vegetation::InFallbackFolder(name);
     fallback_ = {f.colour, f.normals};
     for (const std::string& file : fallback_) fs::remove(file);
-  }
-  // Makes a ZIP archive of files of the test folder with the `zip` program.
-  void Zip(const std::string& archive, std::vector<std::string> files) {
-    std::vector<std::string> args = {"zip", "-q", "-X", archive};
-    args.insert(args.end(), files.begin(), files.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-      ::execvp("zip", argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "zip failed";
   }
   std::vector<std::string> fallback_;
 };
@@ -132,7 +115,7 @@ TEST_F(Billboards, GeneratedOnceBesideTheModelThenLoaded) {
 
 TEST_F(Billboards, AModelFolderThatCannotBeWrittenSendsThemToTheFallbackFolder) {
   WriteBoxModel("oak.gmf");
-  Zip("forest.pak", {"oak.gmf"});
+  ASSERT_TRUE(test_support::Zip(dir_, "forest.pak", {"oak.gmf"})) << "zip failed";
   InFallback("oak.gmf");
   Ref<TQuadTree> tree = DrawFromAfar("zip::" + Path("forest.pak") + "//oak.gmf");
   EXPECT_EQ(LogCount("Generating billboard textures for \"oak.gmf\"..."), 1);
