@@ -86,9 +86,19 @@ void ReportMissingFunction(const char* name) {
   ReleaseEngine();
 }
 
+// Under AddressSanitizer the engine stays mapped after its release: the leak
+// checker runs at exit, and what the engine's globals still hold would
+// otherwise count as lost, each leak's frames in an unmapped library (the
+// report alone then took minutes).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kEngineOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kEngineOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
 bool BindEngineFrom(const std::string& libraryPath) {
   const std::string fileName = libraryPath.substr(libraryPath.find_last_of('/') + 1);
-  gEngineLibrary = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  gEngineLibrary = dlopen(libraryPath.c_str(), kEngineOpenFlags);
   if (!gEngineLibrary) {
     char line[512];
     std::snprintf(line, sizeof line, "%s failed to load.\n", fileName.c_str());

@@ -3,8 +3,11 @@
 #  1. the sanitizer variant (gcc, ASan and UBSan) built and the whole suite
 #     run under it, fuzz replays and the short soak run included;
 #  2. the fuzz targets built with clang and libFuzzer (-DENGINE_FUZZ=ON) and
-#     each run for FUZZ_SECONDS (15 by default) from its seeds and regression
-#     inputs, half the cores at a time.
+#     each run from its seeds and regression inputs, half the cores at a
+#     time, for FUZZ_RUNS executions (20,000) or FUZZ_SECONDS (20), whichever
+#     ends first. The mutations' seed is fixed (FUZZ_SEED, 1): every run of
+#     this step tries the same inputs, so it fails only for a change of the
+#     code, never for a new draw; the long campaigns find the new inputs.
 # Build folders: build-sanitize and build-fuzz (SANITIZE_BUILD_DIR and
 # FUZZ_BUILD_DIR change them).
 set -euo pipefail
@@ -22,5 +25,6 @@ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_C
 cmake --build "$fuzz_dir" -j "$(nproc)" --target fuzz_all
 echo "ci_sanitize: fuzz targets built after $((SECONDS - started)) s"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" tests/fuzz/run_fuzzers.sh "$fuzz_dir" "${FUZZ_SECONDS:-15}"
+FUZZ_SEED="${FUZZ_SEED:-1}" FUZZ_RUNS="${FUZZ_RUNS:-20000}" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" tests/fuzz/run_fuzzers.sh "$fuzz_dir" "${FUZZ_SECONDS:-20}"
 echo "ci_sanitize: done after $((SECONDS - started)) s"

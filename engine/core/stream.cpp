@@ -74,6 +74,15 @@ std::string Stream::ReadString(std::size_t n) {
   return s;
 }
 
+namespace {
+
+std::string WithoutCR(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
 std::string Stream::ReadLine() {
   std::string line;
   char c;
@@ -81,8 +90,7 @@ std::string Stream::ReadLine() {
     if (c == '\n') break;
     line.push_back(c);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return WithoutCR(std::move(line));
 }
 
 std::vector<std::uint8_t> Stream::ReadAll() {
@@ -129,6 +137,19 @@ std::size_t MemoryStream::ReadSome(void* buffer, std::size_t n) {
   if (r) std::memcpy(buffer, v.data() + pos_, r);
   pos_ += r;
   return r;
+}
+
+// The text readers read line by line: a line is found with one search, not
+// a call per byte.
+std::string MemoryStream::ReadLine() {
+  const auto v = View();
+  if (pos_ >= v.size()) return std::string();
+  const auto* start = v.data() + pos_;
+  const std::size_t left = v.size() - pos_;
+  const auto* lf = static_cast<const std::uint8_t*>(std::memchr(start, '\n', left));
+  const std::size_t length = lf ? static_cast<std::size_t>(lf - start) : left;
+  pos_ += lf ? length + 1 : length;
+  return WithoutCR(std::string(reinterpret_cast<const char*>(start), length));
 }
 
 void MemoryStream::WriteBytes(const void* data, std::size_t n) {
@@ -191,6 +212,16 @@ Ref<FileStream> FileStream::Open(const std::string& path, bool read, bool write)
 std::size_t FileStream::ReadSome(void* buffer, std::size_t n) {
   if (!file_ || !read_) throw StreamError("Stream is not readable");
   return std::fread(buffer, 1, n, file_);
+}
+
+std::string FileStream::ReadLine() {
+  if (!file_ || !read_) throw StreamError("Stream is not readable");
+  std::string line;
+  int c;
+  flockfile(file_);
+  while ((c = getc_unlocked(file_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  funlockfile(file_);
+  return WithoutCR(std::move(line));
 }
 
 void FileStream::WriteBytes(const void* data, std::size_t n) {

@@ -43,7 +43,7 @@ class Stream : public Object {
   // n bytes as a string.
   std::string ReadString(std::size_t n);
   // Up to and without the next LF (a CR before it is dropped).
-  std::string ReadLine();
+  virtual std::string ReadLine();
   // Everything from here to the end.
   std::vector<std::uint8_t> ReadAll();
   // A count read from the stream, checked against what remains when each
@@ -71,6 +71,7 @@ class MemoryStream : public Stream {
   explicit MemoryStream(std::span<const std::byte> borrowed);  // read-only
 
   std::size_t ReadSome(void* buffer, std::size_t n) override;
+  std::string ReadLine() override;
   void WriteBytes(const void* data, std::size_t n) override;
   std::int64_t Size() const override { return static_cast<std::int64_t>(View().size()); }
   std::int64_t Pos() const override { return static_cast<std::int64_t>(pos_); }
@@ -107,6 +108,7 @@ class FileStream : public Stream {
   static Ref<FileStream> Open(const std::string& path, bool read, bool write);
 
   std::size_t ReadSome(void* buffer, std::size_t n) override;
+  std::string ReadLine() override;
   void WriteBytes(const void* data, std::size_t n) override;
   std::int64_t Size() const override;
   std::int64_t Pos() const override;

@@ -35,7 +35,7 @@ class TPacket : public MemoryStream {
 
   // The bytes up to the next LF, the next 0 byte or the end (the LF or 0 is
   // consumed), without any CR. At the end of the data it is "".
-  std::string ReadLine();
+  std::string ReadLine() override;
   // A line of a peer's message: as ReadLine, but at least one byte (the
   // terminator or a character) must remain, else StreamError: a message
   // that ends where a line belongs is truncated.

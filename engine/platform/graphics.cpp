@@ -2,13 +2,18 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <errno.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/startup.h"
@@ -20,6 +25,25 @@ namespace engine::platform {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver is unloaded when the display closes. Under AddressSanitizer
+// it stays mapped to the end, so that the leak checker at exit can name its
+// frames (tests/lsan.supp sets the driver's own leaks aside by its name).
+void KeepDriverMapped() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepDriverMapped() {}
+#endif
 
 struct GraphicsState {
   bool videoUp = false;
@@ -204,6 +228,7 @@ bool OpenGraphics(int width, int height, int depth, int hz, int flags) {
   }
   while (glGetError() != GL_NO_ERROR) {
   }
+  KeepDriverMapped();
 
   DestroyWindow(s.window, s.context);
   s.window = window;

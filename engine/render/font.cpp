@@ -118,16 +118,27 @@ int TGLFont::LoadFontTexture(std::string_view path) {
 
 // The key must open the line: "1A=" must not find "11A=" or "21A=".
 std::string TGLFont::GetIniLineByKey(std::string_view key) const {
-  for (const std::string& line : ini_lines) {
-    if (!std::string_view(line).starts_with(key)) continue;
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) return std::string();
-    const std::size_t end = line.find('=', eq + 1);
-    std::string value = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
-    std::replace(value.begin(), value.end(), ',', '.');
-    return value;
+  const std::string* found = nullptr;
+  // A key whose only "=" ends it opens exactly the lines whose text up to
+  // their first "=" is the key.
+  if (!key.empty() && key.find('=') == key.size() - 1 && ini_names_for == ini_lines.size()) {
+    const auto at = ini_names.find(std::string(key));
+    if (at != ini_names.end()) found = &ini_lines[at->second];
+  } else {
+    for (const std::string& line : ini_lines)
+      if (std::string_view(line).starts_with(key)) {
+        found = &line;
+        break;
+      }
   }
-  return std::string();
+  if (!found) return std::string();
+  const std::string& line = *found;
+  const std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return std::string();
+  const std::size_t end = line.find('=', eq + 1);
+  std::string value = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+  std::replace(value.begin(), value.end(), ',', '.');
+  return value;
 }
 
 int TGLFont::LoadFontIni(std::string_view path) {
@@ -139,6 +150,12 @@ int TGLFont::LoadFontIni(std::string_view path) {
     if (!line.empty()) ini_lines.push_back(std::move(line));
   }
   in->Close();
+  ini_names.clear();
+  for (std::size_t i = 0; i < ini_lines.size(); ++i) {
+    const std::size_t eq = ini_lines[i].find('=');
+    if (eq != std::string::npos) ini_names.emplace(ini_lines[i].substr(0, eq + 1), i);
+  }
+  ini_names_for = ini_lines.size();
 
   // A table may claim more glyphs than there are slots, or fewer than none.
   NUMFONTS = std::clamp(IniInt(GetIniLineByKey("NumFont")), 0, kTableSize);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/class_registry.h"
@@ -66,6 +67,14 @@ class TGLFont : public Object {
   // The glyph a character draws: its table entry, glyph 0 for a code
   // without one; null when the font has no such glyph.
   TGLFontInfo* Glyph(unsigned char code) const;
+
+ private:
+  // For each line's text up to and including its first "=", the first line
+  // with that text: a key ending in its only "=" is found without reading
+  // every line (a table of 255 glyphs asks for 2,295 of them). Made by
+  // LoadFontIni; a key it cannot answer is looked for line by line.
+  std::unordered_map<std::string, std::size_t> ini_names;
+  std::size_t ini_names_for = 0;  // ini_lines.size() when ini_names was made
 };
 
 // Integer and float values of glyph-table text: leading blanks skipped, then

@@ -74,8 +74,8 @@ struct JpegError {
 void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
 
-// RGB rows of width * 3 bytes in a malloc'd block the caller frees; null on
-// failure. No C++ object lives in this frame.
+// RGBA rows of width * 4 bytes (alpha 255) in a malloc'd block the caller
+// frees; null on failure. No C++ object lives in this frame.
 unsigned char* DecodeJpegRows(const unsigned char* bytes, unsigned long size, int* width, int* height) {
   jpeg_decompress_struct info;
   JpegError error;
@@ -95,13 +95,13 @@ unsigned char* DecodeJpegRows(const unsigned char* bytes, unsigned long size, in
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
-  info.out_color_space = JCS_RGB;
+  info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
-  if (!SizeFits(info.output_width, info.output_height, size) || info.output_components != 3) {
+  if (!SizeFits(info.output_width, info.output_height, size) || info.output_components != 4) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
-  const std::size_t pitch = static_cast<std::size_t>(info.output_width) * 3;
+  const std::size_t pitch = static_cast<std::size_t>(info.output_width) * 4;
   out = static_cast<unsigned char*>(std::malloc(pitch * info.output_height));
   if (!out) {
     jpeg_destroy_decompress(&info);
@@ -123,13 +123,8 @@ Ref<TPixmap> DecodeJpeg(const std::vector<std::uint8_t>& bytes) {
   unsigned char* rows = DecodeJpegRows(bytes.data(), bytes.size(), &width, &height);
   if (!rows) return nullptr;
   Ref<TPixmap> pixmap = TPixmap::Create(width, height, kPixelRGBA8888, 1);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* in = rows + static_cast<std::size_t>(y) * width * 3;
-    std::uint8_t* out = pixmap->Row(y);
-    for (int x = 0; x < width; ++x) {
-      out[4 * x] = in[3 * x], out[4 * x + 1] = in[3 * x + 1], out[4 * x + 2] = in[3 * x + 2], out[4 * x + 3] = 255;
-    }
-  }
+  const std::size_t pitch = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) std::memcpy(pixmap->Row(y), rows + pitch * static_cast<std::size_t>(y), pitch);
   std::free(rows);
   return pixmap;
 }

@@ -175,12 +175,31 @@ Recording::~Recording() {
   unsetenv("ALSOFT_CONF");
 }
 
-engine::audio::SoundSample Recording::Finish() {
+void Recording::WaitUntilWritten(int ms) {
+  // 22050 frames a second of two 16-bit channels, after a header of at
+  // most 80 bytes.
+  const std::uintmax_t want = 80 + static_cast<std::uintmax_t>(ms) * 22050 / 1000 * 4;
+  EXPECT_TRUE(WaitFor([&] {
+    std::error_code e;
+    markedBytes_ = std::filesystem::file_size(file_, e);
+    return !e && markedBytes_ >= want;
+  })) << "the device wrote less than " << ms << " ms";
+}
+
+engine::audio::SoundSample Recording::Finish(int* marked) {
   engine::audio::StopOpenAL();  // closing the device completes the file
   setenv("ALSOFT_DRIVERS", "null", 1);
   unsetenv("ALSOFT_CONF");
   std::string why;
+  std::error_code e;
+  const std::uintmax_t fileBytes = std::filesystem::file_size(file_, e);
   auto s = engine::audio::LoadSoundSample(file_, &why);
+  if (marked) {
+    // The header is what the file holds beyond its frames.
+    const std::uintmax_t frameBytes = s ? static_cast<std::uintmax_t>(s->length) * 4 : 0;
+    const std::uintmax_t header = fileBytes > frameBytes ? fileBytes - frameBytes : 0;
+    *marked = markedBytes_ > header ? static_cast<int>((markedBytes_ - header) / 4) : 0;
+  }
   std::remove(file_.c_str());
   std::remove(conf_.c_str());
   EXPECT_TRUE(s) << why;

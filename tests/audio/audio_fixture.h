@@ -46,10 +46,19 @@ class Recording {
  public:
   Recording();
   ~Recording();
-  engine::audio::SoundSample Finish();
+  // Waits (up to 5 s) until the device has written `ms` of sound to the
+  // file (the output mixes in real time on its own thread, later on a busy
+  // machine), and marks how far it had written.
+  void WaitUntilWritten(int ms);
+  // Stops audio and returns what was written; `marked` (optional) receives
+  // the frames written up to the mark. Frames after it may have been mixed
+  // once the context was gone, so a sound still playing is judged before
+  // the mark.
+  engine::audio::SoundSample Finish(int* marked = nullptr);
 
  private:
   std::string conf_, file_;
+  std::uintmax_t markedBytes_ = 0;
 };
 
 // Root mean square of one channel (0 or 1) of stereo 16-bit frames

@@ -45,14 +45,18 @@ TEST_F(Heard, PanningRangeAndLooping) {
     source->SetPositionf(c.x, 0, 0);
     if (c.range > 0) source->SetRange(c.range);
     source->Play();
-    SleepMs(130);
+    rec.WaitUntilWritten(130);
+    // The source is let go only once the device has closed, so the
+    // recording's end is mixed with it still playing, however late the
+    // mixer runs on a busy machine.
+    int marked = 0;
+    auto heard = rec.Finish(&marked);
     source.reset();
     sound.reset();
-    auto heard = rec.Finish();
-    // The last 50 ms: long after the short sound ended.
-    const int from = heard.length - kRate / 20;
+    // The last 50 ms before the mark: long after the short sound ended.
+    const int from = marked - kRate / 20;
     ASSERT_GT(from, 0);
-    const double left = Rms(heard, 0, from, heard.length), right = Rms(heard, 1, from, heard.length);
+    const double left = Rms(heard, 0, from, marked), right = Rms(heard, 1, from, marked);
     switch (c.expect) {
       case kRight: EXPECT_GT(right, 2 * left + 100); break;
       case kLeft: EXPECT_GT(left, 2 * right + 100); break;
@@ -72,12 +76,13 @@ TEST_F(Heard, ReverbKeepsASoundRinging) {
     ASSERT_EQ(audio::EAXSupported(), 1);
     audio::EAXEffect(effect, 1.0f);
     sound->Play(0);
-    SleepMs(200);
+    rec.WaitUntilWritten(200);
+    int marked = 0;
+    auto heard = rec.Finish(&marked);
     sound.reset();
-    auto heard = rec.Finish();
-    const int from = heard.length - kRate / 20;
+    const int from = marked - kRate / 20;
     ASSERT_GT(from, 0);
-    tail[effect ? 1 : 0] = Rms(heard, 0, from, heard.length) + Rms(heard, 1, from, heard.length);
+    tail[effect ? 1 : 0] = Rms(heard, 0, from, marked) + Rms(heard, 1, from, marked);
   }
   EXPECT_EQ(tail[0], 0);
   EXPECT_GT(tail[1], 10);

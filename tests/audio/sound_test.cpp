@@ -119,9 +119,8 @@ TEST_F(Sounds, PlayRestartsAndResumeLeavesAPlayingVoiceAlone) {
     audio::alGetSourcei(static_cast<ALuint>(source->id), AL_SAMPLE_OFFSET, &v);
     return v;
   };
-  SleepMs(80);
+  ASSERT_TRUE(WaitFor([&] { return offset() > 0; }));
   const int played = offset();
-  ASSERT_GT(played, 0);
   source->Resume();
   EXPECT_GE(offset(), played);
   source->Play();

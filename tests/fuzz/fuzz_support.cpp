@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/abstract_path.h"
 #include "engine/core/log.h"
@@ -24,6 +25,7 @@ struct State {
   std::string folder;  // the current input's folder
   unsigned long inputs = 0;
   engine::Ref<engine::TWorld> world;
+  std::vector<engine::Ref<engine::Object>> kept;
 };
 State& S() {
   static auto* s = new State;
@@ -78,6 +80,10 @@ void StartWithWindow() {
 void StartWithWorld() {
   Start();
   MakeWorld();
+}
+
+void Keep(engine::Ref<engine::Object> object) {
+  if (object) S().kept.push_back(std::move(object));
 }
 
 const std::string& FreshFolder() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/core/object.h"
 
 namespace fuzz {
 
@@ -30,6 +31,10 @@ void StartWithWindow();
 // Start, then a current world without a window (the physics and audio
 // libraries loaded).
 void StartWithWorld();
+
+// Holds an object for the rest of the process: what every input would
+// otherwise make again (a program the driver compiles anew each time).
+void Keep(engine::Ref<engine::Object> object);
 
 // A fresh, empty folder of this process for one input (the one before is
 // removed with everything in it); its path, without a final "/".

@@ -10,7 +10,13 @@
 # FUZZ_JOBS targets run at once (half the cores by default). Each runs on a
 # fresh corpus folder, unless FUZZ_CORPUS_DIR names a folder to keep the
 # corpora in (<folder>/<target>, grown from run to run), and starts from
-# the target's seeds and its regression inputs.
+# the target's seeds and its regression inputs. FUZZ_SEED fixes the
+# mutations' random seed and FUZZ_RUNS caps the executions: with both, a run
+# goes through the same inputs wherever it runs, as far as its time allows.
+# FUZZ_ARGS adds libFuzzer
+# options to every run: a long campaign may pass -detect_leaks=0 (each
+# input's leak check scans the driver's whole heap) and then run the grown
+# corpora once more with the check on, as a short run does.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "${1:?usage: run_fuzzers.sh <fuzz build> [seconds] [target...]}" && pwd)"
@@ -46,6 +52,10 @@ run_one() {
   local args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
               -artifact_prefix="$artifacts/$name-")
   [[ -f "$here/dicts/$name.dict" ]] && args+=(-dict="$here/dicts/$name.dict")
+  [[ -n "${FUZZ_SEED:-}" ]] && args+=(-seed="$FUZZ_SEED")
+  [[ -n "${FUZZ_RUNS:-}" ]] && args+=(-runs="$FUZZ_RUNS")
+  # shellcheck disable=SC2206 # the options split on spaces
+  [[ -n "${FUZZ_ARGS:-}" ]] && args+=(${FUZZ_ARGS})
   local inputs=("$corpus" "$build/fuzz/seeds/$name")
   [[ -d "$here/regressions/$name" ]] && inputs+=("$here/regressions/$name")
   local status=0

@@ -22,7 +22,8 @@ class EmitterScript : public EmitterTest {
     ASSERT_NE(lua_, nullptr) << "world creation makes the script state";
   }
   void TearDown() override {
-    if (lua_) lua_->DoString("e = nil c = nil p = nil");
+    // The script's handles go with a collection, before the world does.
+    if (lua_) lua_->DoString("e = nil c = nil p = nil collectgarbage()");
     EmitterTest::TearDown();
   }
   // Runs a chunk; "" when it succeeded, else the error recorded.

@@ -97,6 +97,18 @@ TEST(GlyphTable, KeysMatchAtTheStartOfALine) {
   EXPECT_EQ(font->GetIniLineByKey("NoSuchKey"), "");
 }
 
+// The first line that opens with the key answers, whether or not the key
+// ends in "=": keys are line openings, not names.
+TEST(GlyphTable, TheFirstLineOpeningWithTheKeyAnswers) {
+  Ref<TGLFont> font = TableOnly("first.ini", "NumFonts=3\n2A=1\n2A=9\n2A==4\nSpace=x=y\n=5\n");
+  const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {{"NumFont", "3"}, {"NumFonts=", "3"}, {"2A=", "1"}, {"2A", "1"}, {"2A==", ""},
+               {"Space=", "x"}, {"Space=x=", "x"}, {"=", "5"}, {"A=", ""}, {"", "3"}};
+  for (const auto& c : cases) EXPECT_EQ(font->GetIniLineByKey(c.key), c.value) << c.key;
+}
+
 TEST(GlyphTable, DecimalCommaReadsAsAPoint) {
   Ref<TGLFont> font = TableOnly("comma.ini", "NumFont=13\n12X1=0,5\n12Y2=1,25\n12X2=0.75\n");
   ASSERT_EQ(font->NUMFONTS, 13);

@@ -66,15 +66,19 @@ Net& N() {
   return *n;
 }
 
+// Services both ends until `done`, for at most three seconds. Loopback
+// delivers at once, so the rounds only yield between them: a reconnection
+// after an input that hung up takes microseconds, not a sleep per round.
 bool Pump(const std::function<bool()>& done) {
-  for (int round = 0; round < 3000; ++round) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < give_up) {
     Net& n = N();
     if (n.server && n.server->enethost) n.server->Update();
     if (n.client && n.client->enethost) n.client->Update();
     n.toServer.Drain();
     n.asServer.Drain();
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::yield();
   }
   return false;
 }

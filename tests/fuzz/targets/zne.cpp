@@ -2,12 +2,17 @@
 // the scene, the terrain's heights, its hidden tiles, two vegetation
 // instance files, the alpha map and a model the scene may name
 // (fuzz::Split), each under the name the reader looks for.
+#include "engine/material/shader_commands.h"
 #include "engine/scene/pivot.h"
 #include "engine/scenefile/scene_commands.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartWithWindow();
+  // Every terrain loads the normal-map program; held here, it stays built
+  // between inputs instead of being compiled again for each (the driver's
+  // compiling was most of an input's time).
+  fuzz::Keep(engine::LoadShader("abstract::generic.vert", "abstract::sobel.frag", "", 120));
   return 0;
 }
 
