@@ -138,6 +138,7 @@ void TModel::SetViewDistance(int cls, int recursive) {
 
 void TModel::SetShadowRange(float range, int recursive) {
   shadowdistance = range;
+  OctreeEntryChanged();
   if (recursive) ForLevels([&](TEntity& e) { e.SetShadowRange(range, recursive); });
 }
 

@@ -133,6 +133,7 @@ void TBody::UpdateAABB() {
     InvalidateRecursiveAABB();
   else
     recursiveaabb = aabb;
+  OctreeEntryChanged();
 }
 
 Ref<TEntity> TBody::Copy(int recursive) {

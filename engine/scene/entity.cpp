@@ -11,6 +11,7 @@
 #include "engine/scene/group.h"
 #include "engine/scene/host_callbacks.h"
 #include "engine/scene/octree_node.h"
+#include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ void TEntity::CallHost(HostCallback fn) { host::Call(fn, *this); }
 void TEntity::InvalidateRecursiveAABB() {
   if (recursiveaabbinvalidated) return;
   recursiveaabbinvalidated = 1;
+  OctreeEntryChanged();
   if (parent)
     parent->InvalidateRecursiveAABB();
   else
@@ -58,11 +60,21 @@ void TEntity::InvalidateRecursiveAABB() {
 }
 
 void TEntity::RemoveFromOctree() {
+  if (octreenode) {
+    // A cull answer the walk gave by the entry is the entity's from now on.
+    octreenode->TakeCullAnswer(*this, RenderView::RenderPass());
+    if (TOctreeNode::WalkEntry* entry = octreenode->EntryOf(*this)) entry->judged = 0;
+  }
+  octreeentry = -1;
   octreenodelink.Remove();
   if (octreenode) {
     Ref<TOctreeNode> node = std::move(octreenode);
     node->DecrementEntityCount(viewdistance);
   }
+}
+
+void TEntity::OctreeEntryChanged() {
+  if (octreenode) octreenode->EntityChanged();
 }
 
 void TEntity::UpdateOctreeNode() {
@@ -189,6 +201,7 @@ void TEntity::CopyTo(TEntity& dest, int recursive) {
   }
   dest.aabb = aabb;
   dest.recursiveaabbinvalidated = 1;
+  dest.OctreeEntryChanged();
   dest.animation = animation;
   dest.originalmatinverse = originalmatinverse;
   dest.hasoriginalmatinverse = hasoriginalmatinverse;
@@ -400,12 +413,14 @@ int TEntity::Hidden() const {
 void TEntity::Hide() {
   if (_hidden) return;
   _hidden = 1;
+  OctreeEntryChanged();
   HideUpdate();
 }
 
 void TEntity::Show() {
   if (!_hidden) return;
   _hidden = 0;
+  OctreeEntryChanged();
   UpdateOctreeNode();
   ShowUpdate();
 }

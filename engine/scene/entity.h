@@ -180,6 +180,9 @@ class TEntity : public Object {
   LinkRef octreenodeupdatelink;  // in world->octreeupdatelist
   int cullticks = 0;
   int cullstate = 0;
+  // The index of this entity's entry in its octree node's walk array as
+  // last made (-1 for none); see TOctreeNode::WalkEntry.
+  int octreeentry = -1;
   HostCallback CollisionCallback = nullptr;
   HostCallback Callback = nullptr;
   HostCallback UpdateMatrixCallback = nullptr;
@@ -249,6 +252,10 @@ class TEntity : public Object {
   virtual void RemoveFromOctree();
   //@lua void UpdateOctreeNode()
   virtual void UpdateOctreeNode();
+  // What the octree node's walk entry copies of this entity (its recursive
+  // box, shadow range, whether it is shown) changed: the node makes its
+  // entries again.
+  void OctreeEntryChanged();
 
   // Readers: with global, in world space.
   //@lua TVec3 GetPosition(int global)
@@ -405,8 +412,15 @@ class TEntity : public Object {
   virtual void DrawQueryGeometry();
   virtual int OcclusionCulled(RenderView& camera);
 
-  // Culling (cached per render pass) and drawing through a camera.
+  // Culling (cached per render pass) and drawing through a camera. Kinds
+  // that answer otherwise override it; the octree walk judges by its copies
+  // only the kinds that keep it (TOctreeNode::WalkEntries lists the others).
   virtual int Culled(RenderView& camera);
+  // Culled's test itself, without the cache: 1 when culled. CullTestOf is
+  // the same for an entity with the given recursive box, shadow range,
+  // clip-plane switch and view-range class.
+  int CullTest(RenderView& camera) const;
+  static int CullTestOf(const TAABB& box, float shadowRange, int clipTest, int viewClass, RenderView& camera);
   // The cull test, then the occlusion test.
   virtual int _Culled(RenderView& camera);
   virtual void Draw(RenderView& camera, int drawChildren);

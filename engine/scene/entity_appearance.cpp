@@ -49,6 +49,7 @@ void TEntity::SetShadowMode(int mode, int recursive) {
 
 void TEntity::SetShadowRange(float range, int recursive) {
   shadowdistance = range;
+  OctreeEntryChanged();
   ForKids(*this, recursive, [&](TEntity& k) { k.SetShadowRange(range, recursive); });
 }
 

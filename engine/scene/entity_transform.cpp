@@ -271,8 +271,12 @@ void TEntity::UpdateRecursiveAABB(int force) {
       for (auto& kid : kids->Items<TEntity>())
         if (kid->countrenderableentities != 0) kid->UpdateRecursiveAABB(force);
     recursiveaabb.Update();
+    OctreeEntryChanged();
   }
-  if (countrenderableentities != 0 && parent) parent->recursiveaabb.Add(recursiveaabb);
+  if (countrenderableentities != 0 && parent) {
+    parent->recursiveaabb.Add(recursiveaabb);
+    parent->OctreeEntryChanged();
+  }
 }
 
 // ---- hierarchy ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/host_callbacks.h"
+#include "engine/scene/octree_node.h"
 #include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
 
@@ -123,46 +124,86 @@ int TEntity::OcclusionCulled(RenderView& camera) {
 
 // ---- culling -----------------------------------------------------------------
 
+namespace {
+
+// What the cull test reads of an entity: its fields, read as the test gets
+// to them (a stream of entities should not read lines it does not need),
+// or copies of them.
+struct EntityFields {
+  const TEntity& e;
+  const TAABB& Box() const { return e.recursiveaabb; }
+  float ShadowRange() const { return e.shadowdistance; }
+  int ClipTest() const { return e.cullaabb; }
+  int ViewClass() const { return e.viewdistance; }
+};
+struct CopiedFields {
+  const TAABB& box;
+  float shadowRange;
+  int clipTest, viewClass;
+  const TAABB& Box() const { return box; }
+  float ShadowRange() const { return shadowRange; }
+  int ClipTest() const { return clipTest; }
+  int ViewClass() const { return viewClass; }
+};
+
+template <class Fields>
+int CullTestWith(const Fields& f, RenderView& camera) {
+  const TAABB& box = f.Box();
+  const TVec3 centre = box.Center();
+  const TVec3* cullPosition = camera.CullPosition();
+  const TVec3 origin = cullPosition ? *cullPosition : camera.Position();
+  const double dx = double(centre.x) - origin.x, dy = double(centre.y) - origin.y, dz = double(centre.z) - origin.z;
+  const double d2 = dx * dx + dy * dy + dz * dz;
+  const double range = double(camera.CullRange(f.ViewClass())) + box.radius;
+
+  const int light = camera.IsLight();
+  if ((light || camera.ProjectionMode() == 1) && d2 > Square(range)) return 1;
+  if (light) {
+    if (const float shadowRange = f.ShadowRange(); shadowRange > 0) {
+      if (d2 > Square(shadowRange)) return 1;
+      if (camera.ViewEntity().GetClass() == kClassDirectionalLight && d2 > Square(camera.CascadeRange()))
+        return 1;
+    }
+  } else if (d2 > Square(double(camera.FarRange()) + box.radius)) {
+    return 1;
+  }
+
+  if (RenderView::FrustumTest()) {
+    if (camera.CullsPoint(centre, box.radius)) return 1;
+    if (f.ClipTest())
+      for (int i = 0, n = camera.CountClipPlanes(); i < n; ++i)
+        if (const TPlane* plane = camera.ClipPlane(i))
+          if (plane->DistanceToPoint(centre) < -box.radius) return 1;
+    if (camera.CullsAABB(box)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int TEntity::Culled(RenderView& camera) {
   // The camera keeps ranges for four classes only.
   if (viewdistance < 0 || viewdistance > 3)
     RuntimeError("View range class " + std::to_string(viewdistance) + " is out of range (0 to 3)");
   UpdateRecursiveAABB(0);
   const int pass = RenderView::RenderPass();
+  // The octree walk may have answered for the entity by its node's copy in
+  // this pass without telling it yet.
+  if (cullticks != pass && octreeentry >= 0 && TOctreeNode::OwesAnswers(pass) && octreenode)
+    octreenode->TakeCullAnswer(*this, pass);
   if (cullticks == pass) return cullstate;
   cullticks = pass;
-  cullstate = 1;  // each test below that culls returns at once
-
-  const TAABB& box = recursiveaabb;
-  const TVec3 centre = box.Center();
-  const TVec3* cullPosition = camera.CullPosition();
-  const TVec3 origin = cullPosition ? *cullPosition : camera.Position();
-  const double dx = double(centre.x) - origin.x, dy = double(centre.y) - origin.y, dz = double(centre.z) - origin.z;
-  const double d2 = dx * dx + dy * dy + dz * dz;
-  const double range = double(camera.CullRange(viewdistance)) + box.radius;
-
-  const int light = camera.IsLight();
-  if ((light || camera.ProjectionMode() == 1) && d2 > Square(range)) return cullstate;
-  if (light) {
-    if (shadowdistance > 0) {
-      if (d2 > Square(shadowdistance)) return cullstate;
-      if (camera.ViewEntity().GetClass() == kClassDirectionalLight && d2 > Square(camera.CascadeRange()))
-        return cullstate;
-    }
-  } else if (d2 > Square(double(camera.FarRange()) + box.radius)) {
-    return cullstate;
-  }
-
-  if (RenderView::FrustumTest()) {
-    if (camera.CullsPoint(centre, box.radius)) return cullstate;
-    if (cullaabb)
-      for (int i = 0, n = camera.CountClipPlanes(); i < n; ++i)
-        if (const TPlane* plane = camera.ClipPlane(i))
-          if (plane->DistanceToPoint(centre) < -box.radius) return cullstate;
-    if (camera.CullsAABB(box)) return cullstate;
-  }
-  cullstate = 0;
+  cullstate = 1;  // what a test below reaching this entity again would see
+  cullstate = CullTest(camera);
+  // Its node's copy does not know the answer.
+  if (octreeentry >= 0) TOctreeNode::NoteCullAnswer(pass);
   return cullstate;
+}
+
+int TEntity::CullTest(RenderView& camera) const { return CullTestWith(EntityFields{*this}, camera); }
+
+int TEntity::CullTestOf(const TAABB& box, float shadowRange, int clipTest, int viewClass, RenderView& camera) {
+  return CullTestWith(CopiedFields{box, shadowRange, clipTest, viewClass}, camera);
 }
 
 int TEntity::_Culled(RenderView& camera) { return scene::EntityCulled(*this, camera); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -86,6 +87,28 @@ NodePool& Pool() {
   return *pool;
 }
 
+// The render passes in which a walk answered for entities by their entries
+// (owed), and in which an entity of a tree cached an answer its entry does
+// not know (unknown).
+struct AnswerPasses {
+  int owed = std::numeric_limits<int>::min();
+  int unknown = std::numeric_limits<int>::min();
+};
+AnswerPasses passes;
+
+AnswerPasses& Passes() { return passes; }
+
+// Runs the walk's own cull test of an entity (or tests of the entities of
+// its lists): their answers reach the entries through the walk, so they do
+// not count as unknown.
+template <class F>
+auto OwnTest(F&& test) {
+  const int unknown = passes.unknown;
+  const auto result = test();
+  passes.unknown = unknown;
+  return result;
+}
+
 // Asks the memory system for the lines of an entity that Hidden and Culled
 // read (the entity keeps them together).
 void PrefetchEntity(const TEntity* e) {
@@ -94,12 +117,25 @@ void PrefetchEntity(const TEntity* e) {
   __builtin_prefetch(&e->recursiveaabb.radius);
 }
 
-// And for those of a node that the walk reads when it goes into it.
-void PrefetchNode(const TOctreeNode* n) {
+// And for those that Hidden reads, and a camera's draw step after it.
+void PrefetchShown(const TEntity* e) {
+  __builtin_prefetch(e);
+  __builtin_prefetch(&e->parent);
+  __builtin_prefetch(&e->_hidden);
+  __builtin_prefetch(&e->castshadows);
+  __builtin_prefetch(&e->queriesenabled);
+  __builtin_prefetch(&e->DrawCallback);
+}
+
+// And for those of a node that the walk reads when it goes into it: the
+// summary, the children unless it is a leaf and the entries kept in the
+// node when it has some.
+void PrefetchNode(const TOctreeNode* n, bool leaf, bool own) {
   __builtin_prefetch(&n->listversion);
-  __builtin_prefetch(&n->inlineentries[1]);
-  __builtin_prefetch(&n->aabb.radius);
-  __builtin_prefetch(&n->ranges);
+  if (!leaf) __builtin_prefetch(&n->kid[0]);
+  if (!own) return;
+  const char* entries = reinterpret_cast<const char*>(n->inlineentries);
+  for (std::size_t at = 0; at < sizeof n->inlineentries; at += 64) __builtin_prefetch(entries + at);
 }
 
 // The camera walk (TOctreeNode::ForEachVisibleEntityDo).
@@ -107,9 +143,14 @@ void PrefetchNode(const TOctreeNode* n) {
 // Whether a child is worth going into is decided from its parent's summary
 // bits and its cube, which follows from the parent's: a child is read only
 // when the walk goes into it. A node's own entities come from its entry
-// array, so that their lines can be asked for well before their turn; when
-// a visitor changes the node's lists, the walk follows the lists as they
-// are from there on, exactly as it would have without the array.
+// array, whose copies of their boxes answer their cull tests
+// (TEntity::CullTestOf on the copy): an entity culled is not read at all,
+// one passed only to ask whether it is hidden, and the answers are kept as
+// the entity's cache of the render pass (TOctreeNode::TakeCullAnswer), as
+// its own test would have kept them. When a visitor changes the node's
+// lists, the walk follows the lists as they are from there on, exactly as it
+// would have without the array; when it changes an entity's copies, the
+// rest of the node is tested on the entities themselves.
 class VisibilityWalk {
  public:
   VisibilityWalk(SceneViewer& camera, TOctreeNode::VisibleEntityFn fn, void* extra)
@@ -118,68 +159,65 @@ class VisibilityWalk {
     reference_ = camera.ReferencePosition();
     everywhere_ = camera.ProjectionMode() == 2 && !camera.IsLight();
     for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls) reach_[cls] = camera.CullRange(cls);
+    pass_ = RenderView::RenderPass();
   }
 
   // The node's entities, then its children in order; with test set a child
   // whose cube the camera culls is skipped, and one that lies wholly in the
   // view volume is walked without tests.
   void Visit(TOctreeNode& node, bool test) {
-    const bool leaf = node.isleaf != 0;
-    Ref<TOctreeNode>* const kids = leaf ? nullptr : node.child.data();
-    const int kidCount = leaf ? 0 : static_cast<int>(std::min<std::size_t>(node.child.size(), 8));
+    // The first entities to be read are asked for before the children are
+    // measured, so that they arrive meanwhile.
+    Window first;
+    TOctreeNode::WalkEntry* const entries = node.WalkEntries();
+    if (node.entryend[TOctreeNode::kVisibleClasses - 1] > 0) Judge(node, entries, 0, first);
 
+    const int kidCount = node.leaf ? 0 : 8;
     // The children's cubes, and which classes their distance brings in
     // reach; the children likely to be walked are asked for now.
-    TAABB cubes[8];
+    // (Left unset until measured: zeroing eight boxes per node shows.)
+    union Cube {
+      Cube() {}
+      TAABB box;
+    } cubeSlots[8];
     std::uint32_t inReach[8];
     std::uint32_t measured = 0, likely = 0;
     Axes axes;
     for (int n = 0; n < kidCount; ++n) {
       if (!(node.kidsoccupied >> n & 1)) continue;
-      Measure(node, axes, n, cubes[n], inReach[n]);
+      Measure(node, axes, n, cubeSlots[n].box, inReach[n]);
       measured |= 1u << n;
-      const TOctreeNode* c = kids[n].get();
-      if (c && (node.kidclasses >> 4 * n & inReach[n]) && !(test && OutsideAFace(cubes[n]))) {
+      const TOctreeNode* c = node.kid[n];
+      if (c && (node.kidclasses >> 4 * n & inReach[n]) && !(test && OutsideAFace(cubeSlots[n].box))) {
         likely |= 1u << n;
-        PrefetchNode(c);
+        PrefetchNode(c, node.kidsleaves >> n & 1, node.kidsown >> n & 1);
       }
     }
 
-    VisitEntities(node);
+    VisitEntities(node, entries, first);
 
-    // The likely children's arrays and first entities, now that their own
+    // The likely children's arrays kept beside them, now that their own
     // lines have had time to arrive.
-    for (int n = 0; n < kidCount; ++n) {
-      if (!(likely >> n & 1)) continue;
-      const TOctreeNode* c = kids[n].get();
-      __builtin_prefetch(c->ranges.data());
-      if (!c->isleaf) __builtin_prefetch(c->child.data());
-      if (c->entryversion == c->listversion && c->entryend[TOctreeNode::kVisibleClasses - 1] > 0) {
-        const bool inline_ = c->entryend[TOctreeNode::kVisibleClasses - 1] <= TOctreeNode::kInlineEntries;
-        const TOctreeNode::WalkEntry* e = inline_ ? c->inlineentries : c->entryheap.get();
-        PrefetchEntity(e[0].entity);
-        if (inline_ && c->entryend[TOctreeNode::kVisibleClasses - 1] > 1) PrefetchEntity(e[1].entity);
-      }
-    }
+    for (int n = 0; n < kidCount; ++n)
+      if ((likely & node.kidsheap) >> n & 1) __builtin_prefetch(node.kid[n]->entryheap.get());
 
     for (int n = 0; n < kidCount; ++n) {
       // The bits are read at each child's turn: the visitors of the
       // children before may have changed them.
       if (!(node.kidsoccupied >> n & 1)) continue;
-      TOctreeNode* c = kids[n].get();
+      TOctreeNode* c = node.kid[n];
       if (!c) continue;
       // Filled by a visitor since the walk came here: not measured yet.
-      if (!(measured >> n & 1)) Measure(node, axes, n, cubes[n], inReach[n]);
+      if (!(measured >> n & 1)) Measure(node, axes, n, cubeSlots[n].box, inReach[n]);
       if (!(node.kidclasses >> 4 * n & inReach[n])) continue;
       bool inner = test;
       if (inner) {
-        if (camera_.CullsAABB(cubes[n])) continue;
-        if (Contains(cubes[n])) inner = false;
+        if (camera_.CullsAABB(cubeSlots[n].box)) continue;
+        if (Contains(cubeSlots[n].box)) inner = false;
       }
       // DetermineVisibleRanges' marks.
-      int* const mark = c->ranges.data();
-      for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls)
-        if ((cls == 3 || (inReach[n] >> cls & 1)) && mark[cls] != 1) mark[cls] = 1;
+      const std::uint8_t marks = static_cast<std::uint8_t>(inReach[n] | 1u << 3);
+      if ((c->rangebits & marks) != marks) c->MarkRanges(marks);
       if (debug) c->Debug();
       Visit(*c, inner);
     }
@@ -207,7 +245,7 @@ class VisibilityWalk {
       }
       axes.found = true;
     }
-    cube = TOctreeNode::CubeOf(axes.axis[0][n >> 2], axes.axis[1][n >> 1 & 1], axes.axis[2][n & 1]);
+    new (&cube) TAABB(TOctreeNode::CubeOf(axes.axis[0][n >> 2], axes.axis[1][n >> 1 & 1], axes.axis[2][n & 1]));
     const double d = cube.DistanceToPoint(reference_, 0);
     inReach = 0;
     for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls)
@@ -215,45 +253,122 @@ class VisibilityWalk {
   }
 
   static constexpr int kPreparedFaces = 16;
-  // How many entries ahead of the one tested the walk asks for.
-  static constexpr int kAhead = 8;
   struct Face {
     double nx, ny, nz, d;
   };
 
+  // Entries judged together: from `from` on, bit k - from of culled set
+  // when the entry's copy shows that the entity's cull test would cull it,
+  // of shown when it shows that the test would pass it.
+  static constexpr int kWindow = 64;
+  struct Window {
+    int from = 0, to = 0;
+    std::uint64_t culled = 0, shown = 0;
+  };
+
+  // Judges the window of entries from `from` on and asks for what will be
+  // read of their entities: Hidden's lines for those the entry passes, the
+  // cull test's too for those it cannot judge. Nothing changes: the
+  // entries record their answers as the walk reaches them.
+  void Judge(const TOctreeNode& node, const TOctreeNode::WalkEntry* entries, int from, Window& w) {
+    w.from = from;
+    w.to = std::min(node.entryend[TOctreeNode::kVisibleClasses - 1], from + kWindow);
+    w.culled = w.shown = 0;
+    int cls = 0;
+    for (int k = from; k < w.to; ++k) {
+      while (k >= node.entryend[cls]) ++cls;
+      const TOctreeNode::WalkEntry& e = entries[k];
+      const std::uint64_t bit = std::uint64_t(1) << (k - from);
+      if (!e.judged) {
+        PrefetchEntity(e.entity);
+      } else if (e.cullpass == pass_) {
+        if (!e.culled) PrefetchEntity(e.entity);
+      } else if (TEntity::CullTestOf(e.box, e.shadowdistance, e.cullaabb, cls, camera_)) {
+        w.culled |= bit;
+      } else {
+        w.shown |= bit;
+        PrefetchShown(e.entity);
+      }
+    }
+  }
+
   // The node's entities of classes 0 to 3 that are shown and not culled,
-  // class by class in list order.
-  void VisitEntities(TOctreeNode& node) {
-    const TOctreeNode::WalkEntry* const entries = node.WalkEntries();
+  // class by class in list order. An entity whose entry settles its cull
+  // test (its answer cached in this pass, or the test run on the entry's
+  // copies) is read only to ask whether it is hidden, when it passes.
+  void VisitEntities(TOctreeNode& node, TOctreeNode::WalkEntry* const entries, Window& window) {
     const int total = node.entryend[TOctreeNode::kVisibleClasses - 1];
     if (total == 0) return;
-    const std::uint32_t version = node.listversion;
-    for (int k = 0; k < kAhead && k < total; ++k) PrefetchEntity(entries[k].entity);
+    const std::uint32_t version = node.listversion, made = node.entryversion;
+    // Whether the entries still copy their entities.
+    bool judge = true;
     int begin = 0;
     for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls) {
       const int end = node.entryend[cls];
-      if (begin == end || !node.ranges[cls]) {
+      if (begin == end || !(node.rangebits >> cls & 1)) {
         begin = end;
         continue;
       }
       for (int k = begin; k < end; ++k) {
-        if (k + kAhead < total) PrefetchEntity(entries[k + kAhead].entity);
-        TEntity& e = *entries[k].entity;
-        if (e.Hidden() || e.Culled(camera_)) continue;
+        TOctreeNode::WalkEntry& w = entries[k];
+        TEntity& e = *w.entity;
+        bool settled = false;
+        // (An answer cached in this pass that the entries do not know
+        // leaves them to the entities.)
+        if (judge && w.judged && (w.cullpass == pass_ || passes.unknown != pass_)) {
+          if (k >= window.to) Judge(node, entries, k, window);
+          const std::uint64_t bit = std::uint64_t(1) << (k - window.from);
+          if (w.cullpass == pass_) {
+            if (w.culled) continue;
+          } else if (window.culled & bit) {
+            // What TEntity::Culled would have cached, kept for the entity.
+            Owe(w, 1);
+            continue;
+          } else if ((window.shown & bit) && e.viewdistance == cls) {
+            // (A class written straight into the entity since the entry was
+            // made leaves the answer to the entity's own test.)
+            if (e.Hidden()) continue;
+            Owe(w, 0);
+            settled = true;
+          }
+        }
+        if (!settled && OwnTest([&] { return e.Hidden() || e.Culled(camera_); })) {
+          if (node.entryversion != made) {
+            judge = false;
+          } else if (e.cullticks == pass_) {
+            w.cullpass = pass_;
+            w.culled = static_cast<std::uint8_t>(e.cullstate != 0);
+          }
+          continue;
+        }
+        if (!settled && node.entryversion == made) {
+          w.cullpass = pass_;
+          w.culled = 0;
+        }
         // The link after this entity is held while the visitor runs.
         LinkRef next(k + 1 < end ? entries[k + 1].link : nullptr);
         fn_(e, camera_, extra_);
+        pass_ = RenderView::RenderPass();
         if (node.listversion != version) {
           // The visitor changed this node's lists: on from there as they
           // are now (an entity taken out before its turn ends this list).
           FollowList(std::move(next));
           for (int rest = cls + 1; rest < TOctreeNode::kVisibleClasses; ++rest)
-            if (node.ranges[rest] && node.entities[rest]) FollowList(LinkRef(node.entities[rest]->FirstLink()));
+            if ((node.rangebits >> rest & 1) && node.entities[rest])
+              FollowList(LinkRef(node.entities[rest]->FirstLink()));
           return;
         }
+        if (node.entryversion != made) judge = false;
       }
       begin = end;
     }
+  }
+
+  void Owe(TOctreeNode::WalkEntry& w, int culled) {
+    passes.owed = pass_;
+    w.cullpass = pass_;
+    w.culled = static_cast<std::uint8_t>(culled);
+    w.owed = 1;
   }
 
   // The entities of a list from l on, the link after each visited one held
@@ -263,7 +378,7 @@ class VisibilityWalk {
       LinkRef next(l->NextLink());
       if (Object* v = l->Value()) {
         TEntity& e = *static_cast<TEntity*>(v);
-        if (!e.Hidden() && !e.Culled(camera_)) fn_(e, camera_, extra_);
+        if (!OwnTest([&] { return e.Hidden() || e.Culled(camera_); })) fn_(e, camera_, extra_);
       }
       l = std::move(next);
     }
@@ -314,6 +429,8 @@ class VisibilityWalk {
   TVec3 reference_;
   bool everywhere_ = false;
   double reach_[TOctreeNode::kVisibleClasses];
+  // The render pass the entries' answers are for.
+  int pass_ = 0;
   int prepared_ = -1;  // -1 not yet, 0 too many faces (the solid's own test), 1 faces_ holds them
   int faceCount_ = 0;
   Face faces_[kPreparedFaces];
@@ -384,6 +501,7 @@ Ref<TOctreeNode> TOctreeNode::Create(float size, float minimumSize) {
   // A world under eight minimum nodes wide gets one level at most: its root
   // is the leaf, so insertion never descends without end.
   root->isleaf = root->iterations <= 1 ? 1 : 0;
+  root->leaf = static_cast<std::uint8_t>(root->isleaf);
   return root;
 }
 
@@ -415,7 +533,7 @@ TAABB TOctreeNode::ChildCube(const TAABB& box, int i, int j, int k) {
 
 void TOctreeNode::IncrementEntityCount(int cls) {
   cls = ClassSlot(cls);
-  ++listversion;
+  ListsChanged();
   for (TOctreeNode* n = this; n; n = n->parent.get()) {
     ++n->countentities[cls];
     ++n->totalentities;
@@ -425,16 +543,22 @@ void TOctreeNode::IncrementEntityCount(int cls) {
 
 void TOctreeNode::DecrementEntityCount(int cls) {
   cls = ClassSlot(cls);
-  ++listversion;
+  ListsChanged();
   for (TOctreeNode* n = this; n; n = n->parent.get()) {
     --n->countentities[cls];
     --n->totalentities;
     if (n->countentities[cls] == 0 && n->entities[cls]) {
       n->entities[cls].reset();
-      ++n->listversion;
+      n->ListsChanged();
     }
     n->UpdateParentSummary();
   }
+}
+
+void TOctreeNode::MarkRanges(std::uint8_t marks) {
+  for (int cls = 0; cls < kVisibleClasses; ++cls)
+    if ((marks >> cls & 1) && ranges[cls] != 1) ranges[cls] = 1;
+  rangebits |= marks;
 }
 
 void TOctreeNode::UpdateParentSummary() {
@@ -448,6 +572,11 @@ void TOctreeNode::UpdateParentSummary() {
   for (int cls = 0; cls < kVisibleClasses; ++cls)
     if (countentities[cls] != 0) classes |= 1u << cls;
   p->kidclasses = (p->kidclasses & ~(0xfu << 4 * slot)) | classes << 4 * slot;
+  int own = 0;
+  for (int cls = 0; cls < kVisibleClasses; ++cls)
+    if (entities[cls]) own += entities[cls]->Count();
+  p->kidsown = static_cast<std::uint8_t>(own > 0 ? p->kidsown | bit : p->kidsown & ~bit);
+  p->kidsheap = static_cast<std::uint8_t>(own > kInlineEntries ? p->kidsheap | bit : p->kidsheap & ~bit);
 }
 
 void TOctreeNode::CreateNode(int i, int j, int k) {
@@ -457,13 +586,18 @@ void TOctreeNode::CreateNode(int i, int j, int k) {
   c->iterations = iterations;
   // A small world gives few iterations: the depth is bounded there too.
   c->isleaf = c->level >= iterations - 1 ? 1 : 0;
+  c->leaf = static_cast<std::uint8_t>(c->isleaf);
   c->slot = i * 4 + j * 2 + k;
   c->aabb = ChildCube(aabb, i, j, k);
   c->center = c->aabb.Center();
   child[c->slot] = c;
+  kid[c->slot] = c.get();
   // The new child holds nothing yet.
   kidsoccupied &= ~(1u << c->slot);
   kidclasses &= ~(0xfu << 4 * c->slot);
+  kidsown = static_cast<std::uint8_t>(kidsown & ~(1u << c->slot));
+  kidsheap = static_cast<std::uint8_t>(kidsheap & ~(1u << c->slot));
+  kidsleaves = static_cast<std::uint8_t>(c->leaf ? kidsleaves | 1u << c->slot : kidsleaves & ~(1u << c->slot));
 }
 
 void TOctreeNode::Populate(int depth) {
@@ -499,8 +633,14 @@ void TOctreeNode::InsertEntity(TEntity& e) {
   IncrementEntityCount(cls);
 }
 
-const TOctreeNode::WalkEntry* TOctreeNode::WalkEntries() {
-  if (entryversion != listversion) {
+TOctreeNode::WalkEntry* TOctreeNode::WalkEntries() {
+  if (madeversion != entryversion) {
+    // The answers the walk owes entities still here are theirs before their
+    // entries go.
+    const int pass = RenderView::RenderPass();
+    WalkEntry* const made = MadeEntries();
+    for (int k = 0, n = entryend[kVisibleClasses - 1]; k < n; ++k)
+      if (made[k].owed) TakeCullAnswer(*made[k].entity, pass);
     int count = 0;
     for (int cls = 0; cls < kVisibleClasses; ++cls)
       if (entities[cls]) count += entities[cls]->Count();
@@ -512,14 +652,53 @@ const TOctreeNode::WalkEntry* TOctreeNode::WalkEntries() {
     int k = 0;
     for (int cls = 0; cls < kVisibleClasses; ++cls) {
       if (entities[cls])
-        for (TLink* l = entities[cls]->FirstLink(); l && k < count; l = l->NextLink())
-          out[k++] = {static_cast<TEntity*>(l->Value()), l};
+        for (TLink* l = entities[cls]->FirstLink(); l && k < count; l = l->NextLink()) {
+          TEntity& e = *static_cast<TEntity*>(l->Value());
+          WalkEntry& w = out[k];
+          w.entity = &e;
+          w.link = l;
+          w.box = e.recursiveaabb;
+          w.shadowdistance = e.shadowdistance;
+          w.cullaabb = e.cullaabb != 0 ? 1 : 0;
+          w.cullpass = e.cullticks;
+          w.culled = e.cullstate != 0 ? 1 : 0;
+          w.owed = 0;
+          // The kinds whose cull test is not the entity's own (the camera
+          // is never culled by its own view, directional lights and
+          // terrains never) are always asked.
+          const int kind = e.GetClass();
+          w.judged = !e.parent && !e._hidden && !e.Hidden() && !e.recursiveaabbinvalidated && e.viewdistance == cls &&
+                     kind != kClassCamera && kind != kClassDirectionalLight && kind != kClassTerrain;
+          e.octreeentry = k++;
+        }
       entryend[cls] = k;
     }
-    entryversion = listversion;
+    madeversion = entryversion;
   }
-  return entryend[kVisibleClasses - 1] > kInlineEntries ? entryheap.get() : inlineentries;
+  return MadeEntries();
 }
+
+TOctreeNode::WalkEntry* TOctreeNode::EntryOf(const TEntity& e) {
+  const int k = e.octreeentry;
+  if (k < 0 || k >= entryend[kVisibleClasses - 1]) return nullptr;
+  WalkEntry* entry = &MadeEntries()[k];
+  return entry->entity == &e ? entry : nullptr;
+}
+
+void TOctreeNode::TakeCullAnswer(TEntity& e, int pass) {
+  WalkEntry* entry = EntryOf(e);
+  if (!entry || !entry->owed) return;
+  entry->owed = 0;
+  // An answer of an earlier pass is no answer any more.
+  if (entry->cullpass == pass && e.cullticks != pass) {
+    e.cullticks = pass;
+    e.cullstate = entry->culled;
+  }
+}
+
+bool TOctreeNode::OwesAnswers(int pass) { return Passes().owed == pass; }
+
+void TOctreeNode::NoteCullAnswer(int pass) { Passes().unknown = pass; }
 
 void TOctreeNode::ForEachVisibleEntityDo(SceneViewer& camera, VisibleEntityFn fn, void* extra, int testFrustum) {
   // Nothing the walk stands on (nodes, lists, entities) is reclaimed before
@@ -535,10 +714,12 @@ int TOctreeNode::DetermineVisibleRanges(SceneViewer& camera) {
   const float d = aabb.DistanceToPoint(camera.ReferencePosition(), 0);
   const bool everywhere = camera.ProjectionMode() == 2 && !camera.IsLight();
   ranges[3] = 1;
+  rangebits |= 1u << 3;
   int reached = 0;
   for (int cls = 0; cls < kVisibleClasses; ++cls) {
     if (everywhere || double(d) < double(camera.CullRange(cls)) + aabb.radius) {
       ranges[cls] = 1;
+      rangebits |= static_cast<std::uint8_t>(1u << cls);
       if (countentities[cls] != 0) reached = 1;
     }
   }

@@ -13,9 +13,11 @@
 // spread through memory, so its time goes to fetching them. Each node
 // therefore keeps, beside the reflected fields, a compact summary for it:
 // which children hold entities of which class (their cubes follow from the
-// node's own), and its own visible-class entities in one array. The node's
-// methods keep both in step with the lists and counts; the walk reads a
-// child only when it goes into it.
+// node's own), its children, and its own visible-class entities in one
+// array with a copy of what their cull test reads. The node's methods keep
+// the summary in step with the lists and counts, the entities keep the
+// copies in step with themselves; the walk reads a child only when it goes
+// into it, and an entity only when the copy shows it passes.
 #pragma once
 
 #include <cstddef>
@@ -46,10 +48,27 @@ class TOctreeNode : public Object {
   // radius, closest flag and filter the walk was started with.
   using PickEntityFn = int (*)(TEntity& entity, float radius, int closest, void* filter);
 
-  // One entity of the walk's array: the entity and its link in its list.
+  // One entity of the walk's array: the entity, its link in its list and
+  // what the entity's cull test reads of it (TEntity::CullTestOf), so that
+  // the walk tests the entity without reading it. The copies are made with
+  // the array; the entity keeps the cached answer in step (TEntity::Culled)
+  // and marks the array for remaking when the others change.
   struct WalkEntry {
     TEntity* entity = nullptr;
     TLink* link = nullptr;
+    TAABB box;  // recursiveaabb
+    float shadowdistance = 0;
+    // The render pass of the entity's cached cull answer, and the answer.
+    int cullpass = 0;
+    std::uint8_t culled = 0;
+    // 1 when the entry may answer for the entity: shown, without a parent,
+    // its box up to date, its view-range class that of its list, and the
+    // cull test the entity's own (TEntity::Culled, not a kind's).
+    std::uint8_t judged = 0;
+    // 1 while the answer is the walk's and the entity has not been told
+    // (it is, before anyone reads it: TakeCullAnswer).
+    std::uint8_t owed = 0;
+    std::uint8_t cullaabb = 0;
   };
 
   TOctreeNode();
@@ -62,22 +81,41 @@ class TOctreeNode : public Object {
   static void operator delete(void* p, std::size_t size) noexcept;
 
   // ---- the camera walk's summary (not reflected) ------------------------------
+  // Laid out for the walk: what it reads of every node it goes into comes
+  // first (one cache line), then the children (the next), then the entries.
+  //
   // Changes with every change of this node's own lists.
   std::uint32_t listversion = 0;
-  // The listversion the entry array was made at.
-  std::uint32_t entryversion = ~0u;
+  // Changes with every change of the lists and of what an entry copies of
+  // its entity (EntityChanged).
+  std::uint32_t entryversion = 0;
+  // The entryversion the entry array was made at.
+  std::uint32_t madeversion = ~0u;
   // Bit n: child n's subtree holds entities (totalentities != 0).
   std::uint32_t kidsoccupied = 0;
   // Bit 4n + cls: child n's subtree holds entities of class cls (0 to 3).
   std::uint32_t kidclasses = 0;
-  // This node's index in its parent's child array.
-  int slot = 0;
   // The entry array: the entities of class 0 in list order, then class 1 and
   // so on; class cls ends at entryend[cls]. Up to kInlineEntries are kept in
   // the node itself, more in entryheap.
   int entryend[kVisibleClasses] = {};
+  // This node's index in its parent's child array.
+  int slot = 0;
   int entrycapacity = 0;
-  static constexpr int kInlineEntries = 2;
+  // Bit cls: ranges[cls] != 0 (the node's methods write both).
+  std::uint8_t rangebits = 0x1f;
+  // isleaf != 0.
+  std::uint8_t leaf = 0;
+  // Bit n: child n's own lists hold entities of classes 0 to 3.
+  std::uint8_t kidsown = 0;
+  // Bit n: child n's isleaf.
+  std::uint8_t kidsleaves = 0;
+  // Bit n: child n keeps its entries in its entryheap (more than
+  // kInlineEntries of classes 0 to 3).
+  std::uint8_t kidsheap = 0;
+  // The children as in `child`.
+  TOctreeNode* kid[8] = {};
+  static constexpr int kInlineEntries = 1;
   WalkEntry inlineentries[kInlineEntries];
   std::unique_ptr<WalkEntry[]> entryheap;
 
@@ -141,7 +179,7 @@ class TOctreeNode : public Object {
   // wholly in view no node is tested again. The view's position,
   // projection, cull ranges and volume are read once, as the walk starts.
   // The visitors may change the scene (the walk then goes on as the lists
-  // are); the cull tests may not.
+  // are) but not the view; the cull tests may change neither.
   virtual void ForEachVisibleEntityDo(SceneViewer& camera, VisibleEntityFn fn, void* extra, int testFrustum);
   // Marks the classes whose cull range reaches this node's cube; 1 when one
   // of them has entities in the subtree.
@@ -166,12 +204,38 @@ class TOctreeNode : public Object {
   // clamped into that range.
   static int ClassSlot(int viewdistance);
 
-  // The entry array as of now (remade when the lists changed since).
-  const WalkEntry* WalkEntries();
+  // The entry array as of now (remade when the lists or the entities'
+  // copied states changed since).
+  WalkEntry* WalkEntries();
+  // The array as it was last made (maybe out of date since; its length is
+  // entryend[kVisibleClasses - 1]).
+  WalkEntry* MadeEntries() { return entryend[kVisibleClasses - 1] > kInlineEntries ? entryheap.get() : inlineentries; }
+
+  // An entity of this node changed what its entry copies: the array is
+  // remade before the walk reads it again.
+  void EntityChanged() { ++entryversion; }
+  // Sets ranges[cls] to 1 for each class cls of the bits.
+  void MarkRanges(std::uint8_t marks);
+  // The entity's entry in the array as last made, or null.
+  WalkEntry* EntryOf(const TEntity& e);
+  // For the entity's cull test in render pass `pass`: when the walk tested
+  // the entity by its entry in this pass and has not told it, the entity
+  // takes that answer into its cache. OwesAnswers is false when no walk
+  // answered by entries in the pass (the entries need not be read).
+  void TakeCullAnswer(TEntity& e, int pass);
+  static bool OwesAnswers(int pass);
+  // An entity of a tree cached an answer in render pass `pass` that its
+  // entry does not know: the walks of that pass ask the entities.
+  static void NoteCullAnswer(int pass);
 
  private:
   // This node's counts into its parent's summary bits.
   void UpdateParentSummary();
+  // The lists changed.
+  void ListsChanged() {
+    ++listversion;
+    ++entryversion;
+  }
 };
 
 }  // namespace engine

@@ -216,6 +216,13 @@ void ExpectSummariesMatch(TOctreeNode& node) {
     for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls)
       EXPECT_EQ((node.kidclasses >> (4 * n + cls) & 1) != 0, c && c->countentities[cls] != 0);
     if (!c) continue;
+    EXPECT_EQ(node.kid[n], c);
+    EXPECT_EQ((node.kidsleaves >> n & 1) != 0, c->isleaf != 0);
+    int own = 0;
+    for (int cls = 0; cls < TOctreeNode::kVisibleClasses; ++cls)
+      if (c->entities[cls]) own += c->entities[cls]->Count();
+    EXPECT_EQ((node.kidsown >> n & 1) != 0, own > 0) << "level " << node.level << " child " << n;
+    EXPECT_EQ((node.kidsheap >> n & 1) != 0, own > TOctreeNode::kInlineEntries);
     EXPECT_EQ(c->aabb, TOctreeNode::ChildCube(node.aabb, n >> 2, n >> 1 & 1, n & 1));
     ExpectSummariesMatch(*c);
   }
@@ -377,6 +384,100 @@ TEST_F(OctreeTest, TheWalksSummariesFollowEveryChangeOfTheTree) {
     if (things[i]->valid) things[i]->SetPosition({-float(i % 50) * 11, 100, -float(i % 31) * 17}, 1);
   world_->UpdateOctree();
   check("moved after");
+}
+
+
+// ---- the copies the walk tests entities by -------------------------------------
+
+// The walk tests an entity by what its node copied of it; every change of an
+// entity that stays in its node reaches the copy before the next walk. The
+// view reaches 250 units from (0, 300, 0), which ends about 48 units up in
+// the leaf from (0, 32, 0) to (32, 64, 32).
+TEST_F(OctreeTest, TheWalkSeesChangesOfEntitiesThatStayInTheirNode) {
+  enum Hidden { kShown, kHiddenInPlace, kHiddenOut };
+  struct Case {
+    const char* name;
+    TVec3 at;
+    int light;
+    Hidden first;        // how the entity is hidden at the first walk
+    bool before, after;  // whether the walk passes the entity
+    void (*change)(Thing& t);
+  };
+  const Case cases[] = {
+      {"moved nearer", {16, 48, 16}, 0, kShown, false, true, [](Thing& t) { t.SetPosition({16, 58, 16}, 1); }},
+      {"moved away", {16, 58, 16}, 0, kShown, true, false, [](Thing& t) { t.SetPosition({16, 40, 16}, 1); }},
+      {"scaled", {16, 47, 16}, 0, kShown, false, true, [](Thing& t) { t.SetScale(TVec3{12, 12, 12}); }},
+      {"box grown", {16, 47, 16}, 0, kShown, false, true,
+       [](Thing& t) {
+         t.localaabb = Box(-6, -6, -6, 6, 6, 6);
+         t.UpdateAABB();
+       }},
+      {"child added", {16, 47, 16}, 0, kShown, false, true,
+       [](Thing& t) { MakeThing({16, 60, 16})->SetParent(&t, 1); }},
+      {"hidden", {16, 58, 16}, 0, kShown, true, false, [](Thing& t) { t.Hide(); }},
+      {"hidden in place", {16, 58, 16}, 0, kShown, true, false, [](Thing& t) { t._hidden = 1; }},
+      {"shown", {16, 58, 16}, 0, kHiddenOut, false, true, [](Thing& t) { t.Show(); }},
+      {"shown in place", {16, 58, 16}, 0, kHiddenInPlace, false, true, [](Thing& t) { t._hidden = 0; }},
+      {"shadow range", {16, 58, 16}, 1, kShown, true, false, [](Thing& t) { t.SetShadowRange(100, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Ref<Thing>> things{MakeThing(c.at), MakeThing({8, 60, 8}), MakeThing({24, 36, 24})};
+    Thing& t = *things[0];
+    world_->UpdateOctree();
+    TOctreeNode* const node = t.octreenode.get();
+    ASSERT_TRUE(node);
+    ASSERT_EQ(things[1]->octreenode.get(), node);
+    SolidView view(SolidBox(4000, 4000, 4000), {0, 300, 0}, 250);
+    view.light = c.light;
+    TOctreeNode& root = *world_->octree;
+    const auto expect = [&](bool passed) {
+      const Sequence walked = Walked(root, view, 1);
+      EXPECT_EQ(walked, Referenced(root, view, 1));
+      EXPECT_EQ(Found(walked.begin(), walked.end()), TestedOneByOne(things, view));
+      EXPECT_EQ(std::count(walked.begin(), walked.end(), &t), passed ? 1 : 0);
+      EXPECT_EQ(std::count(walked.begin(), walked.end(), things[1].get()), 1);
+    };
+    if (c.first == kHiddenInPlace) t._hidden = 1;
+    if (c.first == kHiddenOut) t.Hide();
+    expect(c.before);
+    c.change(t);
+    world_->UpdateOctree();
+    if (t.octreenode) {
+      EXPECT_EQ(t.octreenode.get(), node) << "the entity stays in its node";
+    }
+    expect(c.after);
+    for (auto& thing : things) thing->Free();
+  }
+}
+
+// In one render pass an entity is tested once: an answer cached before the
+// walk stands in the walk, and the walk's answers stand after it.
+TEST_F(OctreeTest, TheWalkKeepsTheAnswersOfItsPass) {
+  Ref<Thing> far = MakeThing({16, 48, 16}), near = MakeThing({8, 60, 8});
+  world_->UpdateOctree();
+  SolidView view(SolidBox(4000, 4000, 4000), {0, 300, 0}, 250), wide(SolidBox(4000, 4000, 4000), {0, 300, 0}, 1000);
+  TOctreeNode& root = *world_->octree;
+  EXPECT_EQ(Walked(root, view, 1), Sequence{near.get()});  // the node's copies are made
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "tested through the wide view first" : "walked first");
+    Sequence walked[2];
+    int after[2];
+    for (int reference = 0; reference < 2; ++reference) {
+      RenderView::AdvanceRenderPass();
+      if (first) {
+        EXPECT_EQ(far->Culled(wide), 0);
+      }
+      if (reference)
+        ReferenceVisibleWalk(root, view, &Record, &walked[reference], 1);
+      else
+        root.ForEachVisibleEntityDo(view, &Record, &walked[reference], 1);
+      after[reference] = far->Culled(wide);
+    }
+    EXPECT_EQ(walked[0], walked[1]);
+    EXPECT_EQ(after[0], after[1]);
+    EXPECT_EQ(after[0], first ? 0 : 1);
+  }
 }
 
 }  // namespace
