@@ -91,7 +91,7 @@ void MatrixProductBatch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(MatrixProductBatch)->Apply(UpToAvx2);
+BENCHMARK(MatrixProductBatch)->Apply(UpToAvx512);
 
 void MatrixProductGlm(benchmark::State& state) {
   const std::vector<glm::mat4> a = ToGlm(RandomMatrices()), b = ToGlm(RandomMatrices());
@@ -117,7 +117,7 @@ void AffineProduct(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(AffineProduct)->Apply(UpToAvx2);
+BENCHMARK(AffineProduct)->Apply(UpToAvx512);
 
 std::vector<TVec3> RandomPoints() {
   std::vector<TVec3> p;
@@ -309,8 +309,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= widest; ++k) ratio(engine + "/kernels:" + std::to_string(k), glm);
   };
   against("MatrixProduct", "MatrixProductGlm", 1);
-  against("MatrixProductBatch", "MatrixProductGlm", 1);
-  against("AffineProduct", "MatrixProductGlm", 1);
+  against("MatrixProductBatch", "MatrixProductGlm", 2);
+  against("AffineProduct", "MatrixProductGlm", 2);
   ratio("PointTransform", "PointTransformGlm");
   against("PointTransformBatch", "PointTransformGlm", 2);
   against("QuatToMatrix", "QuatToMatrixGlm", 1);

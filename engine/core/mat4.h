@@ -228,7 +228,9 @@ template <> struct FieldTypeOf<TMat4> { static constexpr FieldType value = Field
 // times a's 3×3 part, out's t = b's t times a's 3×3 part plus a's t, tw = 1.
 // out's iw, jw, kw are not written. out may be a or b.
 inline void Mat4MulAffine(const TMat4& a, const TMat4& b, TMat4& out) {
-  if (simd::Wide())
+  if (simd::Widest())
+    simd::Mat4AffineProductWidest(a.Pointer(), b.Pointer(), out.Pointer());
+  else if (simd::Wide())
     simd::Mat4AffineProductWide(a.Pointer(), b.Pointer(), out.Pointer());
   else
     simd::Mat4AffineProduct(a.Pointer(), b.Pointer(), out.Pointer());

@@ -1,6 +1,6 @@
 // Building blocks of the math types' vector code. The x86-64 baseline has
 // SSE2, so every kernel has a form on pairs of doubles that always runs;
-// simd_wide.cpp holds AVX2 (and for one kernel AVX-512) forms of the
+// simd_wide.cpp holds AVX2 (and for three kernels AVX-512) forms of the
 // heaviest kernels, chosen at run time when the processor has them.
 //
 // Why the vector forms give the scalar results bit for bit:
@@ -166,9 +166,9 @@ inline void Mat4AffineProduct(const float* a, const float* b, float* out) {
 
 // ---- The choice of kernels ----
 
-// The widest instructions the kernels use. AVX-512 serves only the kernels
-// whose loops fill its eight-double registers; the others keep their AVX2
-// form there.
+// The widest instructions the kernels use. AVX-512 (F and VL) serves only
+// the batched point transform, the batched 4×4 product and the affine
+// product; the others keep their AVX2 form there.
 enum class Kernels { kBaseline, kAvx2, kAvx512 };
 
 namespace detail {
@@ -180,6 +180,8 @@ extern Kernels kernels;
 
 // True when the dispatching kernels take their AVX2 (or wider) form.
 inline bool Wide() { return detail::kernels >= Kernels::kAvx2; }
+// True when those with an AVX-512 form take it.
+inline bool Widest() { return detail::kernels >= Kernels::kAvx512; }
 inline Kernels Chosen() { return detail::kernels; }
 // The widest kernels the processor could run.
 Kernels ProcessorKernels();
@@ -191,11 +193,13 @@ Kernels AllowKernels(Kernels widest);
 // Each gives exactly what its baseline form above (or the scalar code it
 // names) gives.
 
-// Mat4Product; and the same for count matrices in a row.
+// Mat4Product; and the same for count matrices in a row (that one with
+// AVX-512VL when chosen).
 void Mat4ProductWide(const float* a, const float* b, float* out);
 void Mat4ProductsWide(const float* a, const float* b, float* out, std::size_t count);
-// Mat4AffineProduct.
+// Mat4AffineProduct; the Widest form only when Widest().
 void Mat4AffineProductWide(const float* a, const float* b, float* out);
+void Mat4AffineProductWidest(const float* a, const float* b, float* out);
 // Mat4Point for count points of three floats each; out may be points. Runs
 // eight points at a time with AVX-512.
 void Mat4PointsWide(const float* m, const float* points, float* out, std::size_t count);

@@ -1,9 +1,9 @@
 // The AVX2 and AVX-512 forms of the heaviest math kernels and the run-time
-// choice of them. Only the functions marked WIDE or WIDEST use those
-// instructions, and only they are reached after ProcessorKernels() said the
-// processor has them; nothing else in this file (and no header it includes)
-// is compiled for them, so no shared inline function can end up in such a
-// form.
+// choice of them. Only the functions marked WIDE or WIDEST (AVX-512F and
+// AVX-512VL) use those instructions, and only they are reached after
+// ProcessorKernels() said the processor has them; nothing else in this file
+// (and no header it includes) is compiled for them, so no shared inline
+// function can end up in such a form.
 //
 // The file is compiled with -ffp-contract=off: a multiply and an add stay two
 // roundings unless a kernel asks for a fused multiply-add by name. It does so
@@ -22,7 +22,7 @@
 #include <cstddef>
 
 #define WIDE __attribute__((target("avx2,fma")))
-#define WIDEST __attribute__((target("avx512f,avx2,fma")))
+#define WIDEST __attribute__((target("avx512f,avx512vl,avx2,fma")))
 
 namespace engine::simd {
 
@@ -34,7 +34,8 @@ Kernels ProcessorKernels() {
   // GCC's CPU probe also checks that the system saves the wider registers.
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return Kernels::kBaseline;
-  return __builtin_cpu_supports("avx512f") ? Kernels::kAvx512 : Kernels::kAvx2;
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  return avx512 ? Kernels::kAvx512 : Kernels::kAvx2;
 }
 
 Kernels AllowKernels(Kernels widest) {
@@ -120,17 +121,60 @@ WIDE inline void FromRotation(const float* q, float* m) {
 }
 }  // namespace
 
-WIDE void Mat4ProductWide(const float* a, const float* b, float* out) { Product(a, b, out); }
-
-WIDE void Mat4ProductsWide(const float* a, const float* b, float* out, std::size_t count) {
-  for (std::size_t n = 0; n < count; ++n) Product(a + 16 * n, b + 16 * n, out + 16 * n);
+namespace {
+// The products one after another with AVX-512VL. The AVX2 form's sixteen
+// lane-crossing permutes (one per term) and the widening of the row and the
+// narrowing of the result all run on the one shuffle port, which sets the
+// pace; here the first term of each row takes b_r0 by a converting broadcast
+// instead (vcvtps2pd with a {1to4} memory operand: a load and a conversion,
+// no shuffle). GCC does not fold _mm_broadcast_ss into the conversion, hence
+// the one instruction written out. Moving more terms over only moves the
+// bottleneck to the multiply ports (measured: one term per row is best).
+WIDEST inline __m256d WidenBroadcast(const float* p) {
+  __m256d r;
+  asm("vcvtps2pd %1%{1to4%}, %0" : "=v"(r) : "m"(*p));
+  return r;
+}
+// ProductRow's sums, lane for lane; only b_r0 arrives by another way.
+WIDEST inline __m128 ProductRowWidest(const __m256d (&a)[4], const float* br) {
+  const __m256d b = Widen(br);
+  __m256d s = _mm256_mul_pd(WidenBroadcast(br), a[0]);
+  s = _mm256_fmadd_pd(_mm256_permute4x64_pd(b, 0x55), a[1], s);
+  s = _mm256_fmadd_pd(_mm256_permute4x64_pd(b, 0xAA), a[2], s);
+  s = _mm256_fmadd_pd(_mm256_permute4x64_pd(b, 0xFF), a[3], s);
+  return _mm256_cvtpd_ps(s);
+}
+WIDEST void ProductsWidest(const float* a, const float* b, float* out, std::size_t count) {
+  for (std::size_t n = 0; n < count; ++n, a += 16, b += 16, out += 16) {
+    const __m256d ar[4] = {Widen(a), Widen(a + 4), Widen(a + 8), Widen(a + 12)};
+    const __m128 r0 = ProductRowWidest(ar, b), r1 = ProductRowWidest(ar, b + 4);
+    const __m128 r2 = ProductRowWidest(ar, b + 8), r3 = ProductRowWidest(ar, b + 12);
+    // Stored after every row is read, as out may be a or b.
+    _mm_storeu_ps(out, r0);
+    _mm_storeu_ps(out + 4, r1);
+    _mm_storeu_ps(out + 8, r2);
+    _mm_storeu_ps(out + 12, r3);
+  }
 }
 
-WIDE void Mat4AffineProductWide(const float* a, const float* b, float* out) {
-  const __m256d ar[3] = {Widen(a), Widen(a + 4), Widen(a + 8)};
-  const __m256d i = AffineRow(ar, b), j = AffineRow(ar, b + 4), k = AffineRow(ar, b + 8);
-  const __m256d t = _mm256_add_pd(AffineRow(ar, b + 12), Widen(a + 12));
-  // iw, jw, kw keep what out holds; tw = 1.
+WIDE void ProductsWide(const float* a, const float* b, float* out, std::size_t count) {
+  for (std::size_t n = 0; n < count; ++n) Product(a + 16 * n, b + 16 * n, out + 16 * n);
+}
+}  // namespace
+
+WIDE void Mat4ProductWide(const float* a, const float* b, float* out) { Product(a, b, out); }
+
+void Mat4ProductsWide(const float* a, const float* b, float* out, std::size_t count) {
+  if (Chosen() >= Kernels::kAvx512)
+    ProductsWidest(a, b, out, count);
+  else
+    ProductsWide(a, b, out, count);
+}
+
+namespace {
+// out's rows from the unrounded rows of the affine product: iw, jw, kw keep
+// what out holds; tw = 1.
+WIDE inline void StoreAffine(__m256d i, __m256d j, __m256d k, __m256d t, float* out) {
   const __m128 ri = _mm_blend_ps(_mm256_cvtpd_ps(i), _mm_loadu_ps(out), 0x8);
   const __m128 rj = _mm_blend_ps(_mm256_cvtpd_ps(j), _mm_loadu_ps(out + 4), 0x8);
   const __m128 rk = _mm_blend_ps(_mm256_cvtpd_ps(k), _mm_loadu_ps(out + 8), 0x8);
@@ -139,6 +183,27 @@ WIDE void Mat4AffineProductWide(const float* a, const float* b, float* out) {
   _mm_storeu_ps(out + 4, rj);
   _mm_storeu_ps(out + 8, rk);
   _mm_storeu_ps(out + 12, rt);
+}
+}  // namespace
+
+WIDE void Mat4AffineProductWide(const float* a, const float* b, float* out) {
+  const __m256d ar[3] = {Widen(a), Widen(a + 4), Widen(a + 8)};
+  const __m256d i = AffineRow(ar, b), j = AffineRow(ar, b + 4), k = AffineRow(ar, b + 8);
+  const __m256d t = _mm256_add_pd(AffineRow(ar, b + 12), Widen(a + 12));
+  StoreAffine(i, j, k, t, out);
+}
+
+// With AVX-512VL the three factors of b's row t come by converting
+// broadcasts (see ProductRowWidest), which spares three of the twelve
+// permutes and the widening of that row; rows i, j, k as in the AVX2 form.
+// (Measured: moving factors of the other rows as well gains nothing more.)
+WIDEST void Mat4AffineProductWidest(const float* a, const float* b, float* out) {
+  const __m256d ar[3] = {Widen(a), Widen(a + 4), Widen(a + 8)};
+  const __m256d i = AffineRow(ar, b), j = AffineRow(ar, b + 4), k = AffineRow(ar, b + 8);
+  const float* bt = b + 12;
+  const __m256d s = _mm256_fmadd_pd(WidenBroadcast(bt + 1), ar[1], _mm256_mul_pd(WidenBroadcast(bt), ar[0]));
+  const __m256d t = _mm256_add_pd(_mm256_fmadd_pd(WidenBroadcast(bt + 2), ar[2], s), Widen(a + 12));
+  StoreAffine(i, j, k, t, out);
 }
 
 namespace {

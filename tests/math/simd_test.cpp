@@ -188,6 +188,16 @@ const Case kCases[] = {
        TMat4::TimesEach(a, b, a);
        for (int n = 0; n < kBatch; ++n) Put(a[n], out, 16 * n);
      }},
+    {"TimesEachIntoB", 32 * kBatch, 16 * kBatch,
+     [](auto in, auto out) {
+       for (int n = 0; n < kBatch; ++n) RefProduct(&in[32 * n], &in[32 * n + 16], &out[16 * n]);
+     },
+     [](auto in, auto out) {
+       std::vector<TMat4> a, b;
+       for (int n = 0; n < kBatch; ++n) a.push_back(MatAt(in, 32 * n)), b.push_back(MatAt(in, 32 * n + 16));
+       TMat4::TimesEach(a, b, b);
+       for (int n = 0; n < kBatch; ++n) Put(b[n], out, 16 * n);
+     }},
     {"TimesPoint", 19, 3, [](auto in, auto out) { RefPoint(in.data(), in.data() + 16, out.data(), true); },
      [](auto in, auto out) { Put(MatAt(in, 0).TimesPoint(VecAt(in, 16)), out); }},
     {"TimesVector", 19, 3, [](auto in, auto out) { RefPoint(in.data(), in.data() + 16, out.data(), false); },
@@ -227,6 +237,16 @@ const Case kCases[] = {
        TMat4 a = MatAt(in, 0);
        Mat4MulAffine(a, MatAt(in, 16), a);
        Put(a, out);
+     }},
+    {"Mat4MulAffineIntoB", 32, 16,
+     [](auto in, auto out) {
+       std::memcpy(out.data(), in.data() + 16, 64);
+       RefAffine(in.data(), in.data() + 16, out.data());
+     },
+     [](auto in, auto out) {
+       TMat4 b = MatAt(in, 16);
+       Mat4MulAffine(MatAt(in, 0), b, b);
+       Put(b, out);
      }},
     {"FromRotation", 4, 16,
      [](auto in, auto out) {
