@@ -25,9 +25,12 @@ void SceneFileTest::SetUp() {
   world_ = test_support::OpenWorld();
   ASSERT_TRUE(world_) << "the physics or audio library did not load";
   // A folder per test: names registered by an earlier test's folder are
-  // replaced by this one's when they are written again.
+  // replaced by this one's when they are written again. It lies beside the
+  // working folder, not in it: the engine registers the working folder whole
+  // when it starts, and files another test process (running at the same
+  // time) wrote there would answer for names this test leaves missing.
   static int count = 0;
-  dir_ = (test_support::FixtureFolder("scenefile") / std::to_string(++count)).string();
+  dir_ = (test_support::FixtureFolder("../scenefile-fixtures") / std::to_string(++count)).string();
   std::filesystem::create_directories(dir_);
 }
 
