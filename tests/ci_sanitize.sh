@@ -9,15 +9,17 @@
 #     this step tries the same inputs, so it fails only for a change of the
 #     code, never for a new draw; the long campaigns find the new inputs.
 # Build folders: build-sanitize and build-fuzz (SANITIZE_BUILD_DIR and
-# FUZZ_BUILD_DIR change them).
+# FUZZ_BUILD_DIR change them); with CI_FREE_BUILDS=1 the sanitizer build
+# goes once its suite has passed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./deps/install.sh
 started=$SECONDS
 
-BUILD_DIR="${SANITIZE_BUILD_DIR:-build-sanitize}" \
-  CMAKE_ARGS="-DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF" ./test.sh
+sanitize_dir="${SANITIZE_BUILD_DIR:-build-sanitize}"
+BUILD_DIR="$sanitize_dir" CMAKE_ARGS="-DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF" ./test.sh
 echo "ci_sanitize: sanitizer suite done after $((SECONDS - started)) s"
+if [[ "${CI_FREE_BUILDS:-0}" == 1 ]]; then rm -rf "$sanitize_dir"; fi
 
 fuzz_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-16 \
