@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,12 +55,48 @@ struct RawHost {
   }
 };
 
+// Plays the client's server on a thread of its own, answering a goodbye as
+// a server does: a leaving client waits for that answer (a tenth of a
+// second per silent round), which a host serviced only between inputs
+// could never give in time.
+class ServerStandIn {
+ public:
+  ServerStandIn() : thread_([this] { Run(); }) {}
+  enet_uint16 Port() const { return raw_.host->address.port; }
+  // Forgets every connection, on the stand-in's own thread.
+  void Reset() {
+    reset_ = true;
+    while (reset_) std::this_thread::yield();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      if (reset_) {
+        raw_.Reset();
+        reset_ = false;
+      }
+      ENetEvent e;
+      if (enet_host_service(raw_.host, &e, 1) <= 0 || e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      if (e.packet->dataLength > 0 && e.packet->data[0] == kNetQuit) {
+        const std::uint8_t ack = kNetQuitAck;
+        enet_peer_send(e.peer, 0, enet_packet_create(&ack, 1, ENET_PACKET_FLAG_RELIABLE));
+      }
+      enet_packet_destroy(e.packet);
+    }
+  }
+
+  RawHost raw_;
+  std::atomic<bool> reset_{false};
+  std::thread thread_;  // runs as long as the process (the target's state is never freed)
+};
+
 struct Net {
   Ref<TServer> server;
   RawHost toServer;   // plays a client of the server
   ENetPeer* serverSide = nullptr;  // the server's peer of that client
   Ref<TClient> client;
-  RawHost asServer;   // plays the client's server
+  ServerStandIn asServer;
 };
 Net& N() {
   static auto* n = new Net;
@@ -76,7 +113,6 @@ bool Pump(const std::function<bool()>& done) {
     if (n.server && n.server->enethost) n.server->Update();
     if (n.client && n.client->enethost) n.client->Update();
     n.toServer.Drain();
-    n.asServer.Drain();
     if (done()) return true;
     std::this_thread::yield();
   }
@@ -117,7 +153,7 @@ void Connect() {
     n.asServer.Reset();
     n.client = CreateClient(0, 1);
     if (!n.client) Fail("no client");
-    n.client->Connect(kLoopback, n.asServer.host->address.port);
+    n.client->Connect(kLoopback, n.asServer.Port());
     if (!Pump([&] { return n.client->connected && n.client->server && n.client->server->enetpeer; }))
       Fail("the client did not connect");
   }
@@ -160,7 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (n.server->enethost) n.server->Update();
   if (n.client->enethost) n.client->Update();
   n.toServer.Drain();
-  n.asServer.Drain();
   fuzz::Clean();
   return 0;
 }
