@@ -48,9 +48,9 @@ TEST_F(ShaderTest, IncludesExpandInPlaceRelativeToTheIncludingFile) {
   const std::string abs = WriteFile("inc/other/abs.vert", "include abstract::SHARED_PIECE.glsl\n");
   EXPECT_EQ(LoadShaderSource(abs).value_or("?"), "shared\n\n");
 
-  // "#include" and a lone "include" are ordinary lines.
-  const std::string plain = WriteFile("inc/plain.vert", "#include \"x\"\ninclude\n");
-  EXPECT_EQ(LoadShaderSource(plain).value_or("?"), "#include \"x\"\ninclude\n");
+  // "#include", "includes" and a lone "include" are ordinary lines.
+  const std::string plain = WriteFile("inc/plain.vert", "#include \"x\"\nincludes x\ninclude\t \n");
+  EXPECT_EQ(LoadShaderSource(plain).value_or("?"), "#include \"x\"\nincludes x\ninclude\t \n");
 }
 
 TEST_F(ShaderTest, IncludeCyclesAndMissingIncludesFailWithAClearMessage) {
@@ -67,7 +67,8 @@ TEST_F(ShaderTest, IncludeCyclesAndMissingIncludesFailWithAClearMessage) {
 
   // The same file included twice side by side is no cycle.
   WriteFile("cycle/twice/piece.glsl", "p\n");
-  const std::string twice = WriteFile("cycle/twice/t.frag", "include piece.glsl\ninclude piece.glsl\n");
+  const std::string twice =
+      WriteFile("cycle/twice/t.frag", "include piece.glsl\n Include\t\"PIECE.glsl\" and more\n");
   EXPECT_EQ(LoadShaderSource(twice).value_or("?"), "p\n\np\n\n");
 
   const std::string missing = WriteFile("cycle/missing.frag", "include nowhere.glsl\n");
