@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/stream.h"
@@ -189,17 +191,21 @@ TGLFontInfo* TGLFont::Glyph(unsigned char code) const {
   return index >= 0 && index < NUMFONTS ? F[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
+// Advances add up in 64 bits: a damaged table's metrics (any int each)
+// cannot overflow a text's width or pen position; a width beyond int's
+// range is clamped to it.
 int TGLFont::TextLen(std::string_view text) {
-  int width = 0;
+  std::int64_t width = 0;
   for (const char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
     if (code == ' ') {
       width += SpaceWidth;
     } else if (const TGLFontInfo* g = Glyph(code)) {
-      width += g->A + g->C;
+      width += std::int64_t{g->A} + g->C;
     }
   }
-  return width;
+  return static_cast<int>(std::clamp<std::int64_t>(width, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 void TGLFont::DrawText(int x, int y, std::string_view text, float z) {
@@ -211,7 +217,7 @@ void TGLFont::DrawText(int x, int y, std::string_view text, float z) {
     TexInd->Bind(0);
   }
   glDisable(GL_CULL_FACE);
-  int pen = x;
+  std::int64_t pen = x;
   for (const char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
     if (code == ' ') {
@@ -220,9 +226,9 @@ void TGLFont::DrawText(int x, int y, std::string_view text, float z) {
     }
     const TGLFontInfo* g = Glyph(code);
     if (!g) continue;
-    const int left = pen + g->A;
+    const std::int64_t left = pen + g->A;
     DrawQuadRT(static_cast<float>(left), static_cast<float>(y), static_cast<float>(left + g->Wid),
-               static_cast<float>(y + g->Hgt), g->x1, g->y1, g->x2, g->y2, z);
+               static_cast<float>(std::int64_t{y} + g->Hgt), g->x1, g->y1, g->x2, g->y2, z);
     pen = left + g->C;
   }
   glEnable(GL_CULL_FACE);

@@ -295,7 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"no_values", "NumFont\nSpaceWidth 5\n[Header]\n", 0, " ", 0},
         TableCase{"windows_lines", "[Header]\r\nNumFont=1\r\nSpaceWidth=2\r\n0Char=65\r\n0A=1\r\n0C=3\r\n", 1, "A A",
                   10},
-        TableCase{"binary", std::string("\x00\xff\xfe=\x01NumFont=\x80\x00\x00", 13), 0, "Z", 0}),
+        TableCase{"binary", std::string("\x00\xff\xfe=\x01NumFont=\x80\x00\x00", 13), 0, "Z", 0},
+        // Widths beyond int's range are clamped to it, and drawing such
+        // glyphs overflows nothing.
+        TableCase{"huge_metrics",
+                  "NumFont=1\nSpaceWidth=2000000000\n0Char=65\n0A=2000000000\n0C=2000000000\n"
+                  "0Wid=2000000000\n0Hgt=2000000000\n",
+                  1, "A A", 2147483647},
+        TableCase{"huge_negative_metrics",
+                  "NumFont=1\nSpaceWidth=-2000000000\n0Char=65\n0A=-2000000000\n0C=-2000000000\n"
+                  "0Wid=-2000000000\n",
+                  1, "AA ", -2147483647 - 1}),
     [](const testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
