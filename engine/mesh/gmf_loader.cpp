@@ -30,6 +30,7 @@ struct LoadState {
   int largestBone = 0;    // largest bone index of its BONE nodes
   int boneNodes = 0;      // BONE nodes interpreted so far
   std::vector<Ref<TEntity>> made;  // every entity the load created
+  std::vector<TSurface*> openSurfaces;  // surfaces whose SURFACE node is being read, innermost last
 };
 LoadState state;
 
@@ -79,6 +80,32 @@ TSurface* AsSurface(Object* o) {
 }
 TMesh* AsMesh(Object* o) { return o && o->IsA(TMesh::StaticClass()) ? static_cast<TMesh*>(o) : nullptr; }
 
+// The surface that array and collision nodes fill: the one whose SURFACE
+// node holds them. A surface whose node has ended has been checked and
+// built; a later node that reaches it (a parent with nothing of its own
+// takes what its first child made) has its payload read and dropped, as
+// outside any surface.
+TSurface* OpenSurface(Object* current) {
+  TSurface* s = AsSurface(current);
+  return s && !state.openSurfaces.empty() && state.openSurfaces.back() == s ? s : nullptr;
+}
+
+// Keeps a surface open while its node's subnodes are read.
+class SurfaceScope {
+ public:
+  explicit SurfaceScope(TSurface* s) : open_(s != nullptr) {
+    if (open_) state.openSurfaces.push_back(s);
+  }
+  ~SurfaceScope() {
+    if (open_) state.openSurfaces.pop_back();
+  }
+  SurfaceScope(const SurfaceScope&) = delete;
+  SurfaceScope& operator=(const SurfaceScope&) = delete;
+
+ private:
+  bool open_;
+};
+
 // NODE, MESH, BONE: the new entity takes the node's transform as its local
 // one, and the inverse of its global matrix as its bind pose.
 void ReadTransform(GMFPayload& payload, TEntity& e) {
@@ -123,7 +150,7 @@ void ReadVertexArray(TGMFNode& node, Object* current) {
   const std::uint64_t bytes =
       static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(elements) * gmf::DataTypeSize(type);
   payload.Need(bytes, "vertex data");
-  TSurface* surface = AsSurface(current);
+  TSurface* surface = OpenSurface(current);
   ArrayLayout layout;
   if (!surface || !LayoutOf(kind, layout)) return;  // read and dropped
   if (bytes % layout.bytesPerVertex != 0)
@@ -151,7 +178,7 @@ void ReadIndiceArray(TGMFNode& node, Object* current) {
   }
   const std::uint64_t bytes = static_cast<std::uint64_t>(count) * gmf::DataTypeSize(type);
   payload.Need(bytes, "indices");
-  TSurface* surface = AsSurface(current);
+  TSurface* surface = OpenSurface(current);
   if (!surface) return;
   Ref<TElementArray> indices = TElementArray::Create(TElementArray::kTriangles, glType);
   indices->data.Resize(static_cast<std::size_t>(bytes));
@@ -215,7 +242,7 @@ void ReadBox(TGMFNode& node, Object* current) {
 // triangles.
 void ReadCollision(TGMFNode& node, Object* current) {
   GMFPayload payload(node);
-  TSurface* surface = AsSurface(current);
+  TSurface* surface = OpenSurface(current);
   if (!surface || surface->newtonCollision) return;
   std::vector<std::uint8_t> record(static_cast<std::size_t>(payload.Left()));
   payload.Read(record.data(), record.size());
@@ -320,10 +347,13 @@ Ref<Object> InterpretGMFNode(TGMFNode& node, Object* current) {
     default: break;
   }
 
-  for (auto& child : node.subnodes) {
-    if (!child) continue;
-    Ref<Object> r = InterpretGMFNode(*child, cur.get());
-    if (!cur) cur = r;
+  {
+    const SurfaceScope open(node.id == gmf::kSurface ? AsSurface(cur.get()) : nullptr);
+    for (auto& child : node.subnodes) {
+      if (!child) continue;
+      Ref<Object> r = InterpretGMFNode(*child, cur.get());
+      if (!cur) cur = r;
+    }
   }
 
   switch (node.id) {

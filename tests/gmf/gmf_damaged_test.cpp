@@ -10,6 +10,7 @@
 #include "engine/core/stream.h"
 #include "engine/mesh/gmf_loader.h"
 #include "engine/mesh/mesh_loading.h"
+#include "engine/surface/surface.h"
 
 namespace gmf_test {
 namespace {
@@ -95,6 +96,25 @@ TEST_F(GMFTest, LyingFilesFailCleanly) {
     EXPECT_FALSE(LoadMesh(Path("lying.gmf"), nullptr, 0));
     EXPECT_EQ(LoadingWorldEntities(), loading);
   }
+}
+
+// A parent with nothing of its own takes what its first child made, here
+// a lone surface; arrays that come after that surface's node has ended
+// (checked and built) are read and dropped, never swapped into it.
+TEST_F(GMFTest, ArraysAfterTheirSurfaceEndedLeaveItAsBuilt) {
+  gmf::Node file = gmf::File();
+  gmf::Node& surface = file.Add(gmf::Surface());
+  surface.Add(gmf::Positions({0, 0, 0, 1, 0, 0, 0, 1, 0}));
+  surface.Add(gmf::Indices8({0, 1, 2}));
+  file.Add(gmf::Positions({5, 5, 5}));
+  file.Add(gmf::Indices8({0, 1, 7}));
+  Ref<TMesh> m = LoadMesh(Write("late_arrays.gmf", file), nullptr, kLoadMeshUnique);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->CountSurfaces(), 1);
+  const TSurface& s = *m->GetSurface(1);
+  EXPECT_EQ(s.CountVertices(), 3);
+  EXPECT_EQ(s.TriangleVertex(0, 2), 2);
+  EXPECT_TRUE(s.Check());
 }
 
 }  // namespace
