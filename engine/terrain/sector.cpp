@@ -27,17 +27,28 @@ void TSector::UpdateAABB() {
   aabb.x1 = center.x * t.scale.x + half;
   aabb.z0 = center.z * t.scale.x - half;
   aabb.z1 = center.z * t.scale.x + half;
-  const int step = TTerrain::kSectorResolution;
-  for (int i = 0; i <= step; ++i)
-    for (int j = 0; j <= step; ++j) {
-      const float y = t.GetHeight(i + px * step, j + py * step) * t.scale.y;
-      if (i == 0 && j == 0) {
-        aabb.y0 = aabb.y1 = y;
-      } else {
-        aabb.y0 = std::min(aabb.y0, y);
-        aabb.y1 = std::max(aabb.y1, y);
+  // The lowest and highest stored sample of the sector's (64 + 1)², indices
+  // clamped to the field as GetHeight clamps them; a terrain without a
+  // height field reads as 0 everywhere. Converting only those two gives the
+  // same bounds as converting every sample: the conversion is monotonic.
+  std::uint16_t lo = 0, hi = 0;
+  if (const std::uint16_t* samples = t.Samples(); samples && t.resolution > 0) {
+    const int step = TTerrain::kSectorResolution, last = t.resolution - 1;
+    const int x0 = std::clamp(px * step, 0, last), x1 = std::clamp(px * step + step, 0, last);
+    const int y0 = std::clamp(py * step, 0, last), y1 = std::clamp(py * step + step, 0, last);
+    lo = 65535;
+    for (int y = y0; y <= y1; ++y) {
+      const std::uint16_t* row = samples + static_cast<std::size_t>(y) * static_cast<std::size_t>(t.resolution);
+      for (int x = x0; x <= x1; ++x) {
+        lo = std::min(lo, row[x]);
+        hi = std::max(hi, row[x]);
       }
     }
+  }
+  const float a = static_cast<float>(lo) / TTerrain::kFullHeight * t.scale.y;
+  const float b = static_cast<float>(hi) / TTerrain::kFullHeight * t.scale.y;
+  aabb.y0 = std::min(a, b);
+  aabb.y1 = std::max(a, b);
   aabb.Update();
 }
 

@@ -211,6 +211,32 @@ TEST_F(TerrainTest, ACornerSampleGrowsTheBoxesOfItsFourSectors) {
   EXPECT_NEAR(t->Sector(1, 1)->aabb.cy, 0, 1e-6f);
 }
 
+TEST_F(TerrainTest, ExactSectorBoxesSpanTheLowestAndHighestOfTheirSamples) {
+  // Heights that differ on either side of every sector edge: each box holds
+  // its (64 + 1)² samples, its far edge and corner shared with its neighbours,
+  // and the last row and column of the field clamped as GetHeight reads them.
+  Ref<TTerrain> t = Make(128);
+  ASSERT_TRUE(t);
+  for (int x = 0; x < 128; ++x)
+    for (int y = 0; y < 128; ++y) t->SetHeight(x, y, static_cast<float>((x * 31 + y * 17) % 97 + 2) / 200.0f, 0);
+  t->SetHeight(64, 64, 0.9f, 0);
+  t->SetHeight(127, 0, 0.001f, 0);
+  t->UpdateSectorAABBs();
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      float lo = kInf, hi = -kInf;
+      for (int x = i * 64; x <= i * 64 + 64; ++x)
+        for (int y = j * 64; y <= j * 64 + 64; ++y) {
+          lo = std::min(lo, t->GetHeight(x, y) * t->scale.y);
+          hi = std::max(hi, t->GetHeight(x, y) * t->scale.y);
+        }
+      EXPECT_EQ(t->Sector(i, j)->aabb.y0, lo) << i << ", " << j;
+      EXPECT_EQ(t->Sector(i, j)->aabb.y1, hi) << i << ", " << j;
+    }
+  EXPECT_NEAR(t->Sector(0, 0)->aabb.y1, 0.9f * 500, 0.01f) << "the shared corner belongs to all four";
+  EXPECT_NEAR(t->Sector(1, 0)->aabb.y0, 0.001f * 500, 0.01f);
+}
+
 TEST_F(TerrainTest, ScalingKeepsTheExactSamplesAndScalesEverythingElse) {
   Ref<TTerrain> t = Make(128);
   ASSERT_TRUE(t);
