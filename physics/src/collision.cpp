@@ -4,7 +4,11 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <tuple>
 
 #include "physics/src/height_field_shape.h"
@@ -305,19 +309,56 @@ void RemoveProxy(SceneProxy* p) {
   delete p;
 }
 
+namespace {
+
+std::shared_ptr<const Polyhedron> BuildPrimitivePolyhedron(const Collision* c) {
+  std::shared_ptr<const Polyhedron> p = BuildPolyhedron(ConvexPoints(c));
+  // A tessellated sphere keeps the true volume.
+  if (p && c->kind == NEWTON_COLLISION_SPHERE) {
+    const float exact = 4.0f / 3.0f * kPi * c->dims[0] * c->dims[1] * c->dims[2];
+    const float s = std::cbrt(exact / p->volume);
+    std::vector<btVector3> scaled;
+    for (const btVector3& v : p->vertices) scaled.push_back(v * s);
+    p = BuildPolyhedron(scaled);
+  }
+  return p;
+}
+
+// A primitive's polyhedron follows from its kind and sizes alone, and
+// building it (a hull of up to a few hundred points) is most of the cost of
+// making a body of it; the bodies a program makes again and again (its
+// characters' controllers, its crates) share the most recent ones.
+std::shared_ptr<const Polyhedron> PrimitivePolyhedron(const Collision* c) {
+  struct Entry {
+    int kind;
+    std::uint32_t dims[3];
+    std::shared_ptr<const Polyhedron> polyhedron;
+  };
+  constexpr std::size_t kKept = 32;
+  static std::mutex mutex;
+  static std::deque<Entry> recent;  // most recent first
+  Entry key{c->kind, {}, nullptr};
+  for (int i = 0; i < 3; ++i) key.dims[i] = std::bit_cast<std::uint32_t>(c->dims[i]);
+  const auto same = [&](const Entry& e) { return e.kind == key.kind && std::ranges::equal(e.dims, key.dims); };
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = std::ranges::find_if(recent, same); it != recent.end()) return it->polyhedron;
+  }
+  key.polyhedron = BuildPrimitivePolyhedron(c);
+  std::lock_guard lock(mutex);
+  if (std::ranges::find_if(recent, same) == recent.end()) {
+    recent.push_front(key);
+    if (recent.size() > kKept) recent.pop_back();
+  }
+  return key.polyhedron;
+}
+
+}  // namespace
+
 const Polyhedron* PolyhedronOf(const Collision* c) {
   if (!c->IsConvex()) return nullptr;
-  if (!c->polyhedron) {
-    c->polyhedron = BuildPolyhedron(ConvexPoints(c));
-    // A tessellated sphere keeps the true volume.
-    if (c->polyhedron && c->kind == NEWTON_COLLISION_SPHERE) {
-      float exact = 4.0f / 3.0f * kPi * c->dims[0] * c->dims[1] * c->dims[2];
-      float s = std::cbrt(exact / c->polyhedron->volume);
-      std::vector<btVector3> scaled;
-      for (const btVector3& v : c->polyhedron->vertices) scaled.push_back(v * s);
-      c->polyhedron = BuildPolyhedron(scaled);
-    }
-  }
+  if (!c->polyhedron)
+    c->polyhedron = c->kind == NEWTON_COLLISION_CONVEX_HULL ? BuildPolyhedron(ConvexPoints(c)) : PrimitivePolyhedron(c);
   return c->polyhedron.get();
 }
 

@@ -112,7 +112,9 @@ struct Collision {
 
   std::vector<Body*> users;                  // bodies built on it
 
-  mutable std::unique_ptr<Polyhedron> polyhedron;  // convex kinds, in the core's frame
+  // Convex kinds, in the core's frame; primitives of one kind and size share
+  // theirs.
+  mutable std::shared_ptr<const Polyhedron> polyhedron;
   mutable std::unique_ptr<MassProperties> mass;
 
   bool IsConvex() const { return kind >= NEWTON_COLLISION_BOX && kind <= NEWTON_COLLISION_CONVEX_HULL; }

@@ -222,6 +222,32 @@ TEST_F(Shapes, MassPropertiesPerUnitMass) {
   testing::internal::GetCapturedStderr();
 }
 
+TEST_F(Shapes, PrimitivesOfOneKindAndSizeHaveTheSameMassProperties) {
+  // Made again after others of other sizes and kinds: the same figures to
+  // the bit, and an ellipsoid keeps its true volume; another size differs.
+  struct Figures {
+    float inertia[3], origin[3], volume;
+    bool operator==(const Figures&) const = default;
+  };
+  const auto figures = [](NewtonCollision* c) {
+    Figures f{};
+    NewtonConvexCollisionCalculateInertialMatrix(c, f.inertia, f.origin);
+    f.volume = NewtonConvexCollisionCalculateVolume(c);
+    return f;
+  };
+  const auto capsule = [&](float r, float h) { return figures(Keep(NewtonCreateCapsule(world_, r, h, 0, nullptr))); };
+  const auto ellipsoid = [&](float a, float b, float c) {
+    return figures(Keep(NewtonCreateSphere(world_, a, b, c, 0, nullptr)));
+  };
+  const Figures first = capsule(0.5f, 3), oval = ellipsoid(1, 2, 3);
+  EXPECT_NE(capsule(0.5f, 2), first);
+  EXPECT_NE(figures(Keep(NewtonCreateCylinder(world_, 0.5f, 3, 0, nullptr))), first);
+  EXPECT_NE(ellipsoid(1, 3, 2), oval);
+  EXPECT_EQ(capsule(0.5f, 3), first);
+  EXPECT_EQ(ellipsoid(1, 2, 3), oval);
+  EXPECT_NEAR(oval.volume, 4.0f / 3.0f * 3.14159265f * 6, 1e-3f * oval.volume);
+}
+
 TEST_F(Shapes, TreeKeepsFaceAttributesAndListsFacesInABox) {
   NewtonCollision* tree = Keep(NewtonCreateTreeCollision(world_, 0));
   NewtonTreeCollisionBeginBuild(tree);
