@@ -162,10 +162,12 @@ void TTerminal::ReceivePhysics(TTerminal& sender, TPacket& payload) {
 
 void TTerminal::UpdatePhysics() {
   for (const Ref<TTerminal>& record : RemoteRecords()) {
-    // The tables can change under a free; walk a copy.
-    const std::vector<Ref<TEntity>> entities = record->networkentities;
-    for (const auto& e : entities)
-      if (e) UpdatePhysicsEntity(*e);
+    // The tables can change under a free; walk a copy of the live entries
+    // (a peer's ids may leave the table mostly empty).
+    std::vector<Ref<TEntity>> entities;
+    for (const auto& e : record->networkentities)
+      if (e) entities.push_back(e);
+    for (const auto& e : entities) UpdatePhysicsEntity(*e);
   }
 }
 
