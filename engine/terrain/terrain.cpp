@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/material/material_commands.h"
@@ -124,12 +126,15 @@ bool TTerrain::InitPhysics() {
   if (!shapeWorld || resolution < 2) return false;
 
   const std::size_t count = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
-  std::vector<std::uint16_t> elevation(count, 0);
+  // calloc: a large field's zeros come as fresh pages, with no loop over them.
+  std::unique_ptr<std::uint16_t, decltype(&std::free)> elevation(
+      static_cast<std::uint16_t*>(std::calloc(count, sizeof(std::uint16_t))), &std::free);
+  if (!elevation) return false;
   std::vector<std::uint8_t> attributes(count, 0xFF);
   // The full range once, so the collision is made for every height.
-  elevation[0] = 65535;
+  elevation.get()[0] = 65535;
   NewtonCollision* collision =
-      physics::NewtonCreateHeightFieldCollision(shapeWorld, resolution, resolution, 0, elevation.data(),
+      physics::NewtonCreateHeightFieldCollision(shapeWorld, resolution, resolution, 0, elevation.get(),
                                                 attributes.data(), meterspertile, scale.y / kFullHeight, 0);
   if (!collision) return false;
   Ref<TShape> s = New<TShape>();

@@ -3,8 +3,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/core/error.h"
 #include "engine/core/shared_asset_loading.h"
@@ -75,10 +75,12 @@ Ref<TTexture> CreateTexture(int width, int height, int format) {
 
   auto ref = New<TTextureReference>();
   ref->leformat = format;
-  // The level starts cleared, so reading a new texture gives zeros.
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width) *
-                                                                         static_cast<std::size_t>(height) *
-                                                                         static_cast<std::size_t>(choice.bytesPerPixel)]());
+  // The level starts cleared, so reading a new texture gives zeros. calloc
+  // hands large blocks over as fresh zero pages, never written on our side.
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
+      static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                             static_cast<std::size_t>(choice.bytesPerPixel))),
+      &std::free);
   if (!buffer) RuntimeError("Null buffer");
 
   Ref<TTexture> handle = ref->Instance();

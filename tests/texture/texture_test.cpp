@@ -1,6 +1,10 @@
 // Textures made in code: creation in every format, cube maps, filters and
 // wrap modes on Bind, the engine-wide settings, pixels in and out whatever
 // pixel-store state was left behind, saving, and the exported functions.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <GL/glew.h>
 
 #include "engine/core/abstract_path.h"
@@ -79,13 +83,20 @@ TEST_F(Textures, CreateInEveryFormat) {
 }
 
 TEST_F(Textures, CreatedTexturesReadBackCleared) {
-  auto t = engine::CreateTexture(5, 3, 3);
-  ASSERT_TRUE(t);
-  auto p = t->GetPixels(0, 0);
-  ASSERT_TRUE(p);
-  EXPECT_EQ(p->format, kPixelRGB888);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(p->GetARGB(x, y), 0xFF000000u);
+  // A small level and one large enough that its zeros come from fresh pages;
+  // the heap is dirtied first so stale bytes would show.
+  for (const auto& [w, h] : {std::pair{5, 3}, std::pair{600, 400}}) {
+    { std::vector<std::uint8_t> dirt(static_cast<std::size_t>(w) * h * 3, 0x5A); }
+    auto t = engine::CreateTexture(w, h, 3);
+    ASSERT_TRUE(t);
+    auto p = t->GetPixels(0, 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->format, kPixelRGB888);
+    int other = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) other += p->GetARGB(x, y) != 0xFF000000u;
+    EXPECT_EQ(other, 0) << w << "x" << h;
+  }
 }
 
 TEST_F(Textures, CubeMapsStartClampedAndTakeFaces) {
