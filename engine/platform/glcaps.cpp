@@ -20,6 +20,7 @@ struct Caches {
   int vendor = 0;
   int textureRectangle = -1;
   int nonPowerOfTwo = -1;
+  int clearTexture = -1;
 };
 Caches& C() {
   static auto* c = new Caches;
@@ -85,6 +86,9 @@ int GLMaxCubeMapTextureSize() { return GLGetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE
 int GLExtensionSupported(std::string_view name) { return glcaps::ExtensionListed(Extensions(), name) ? 1 : 0; }
 int GLTextureRectangleSupported() { return CachedExtension(C().textureRectangle, "GL_ARB_texture_rectangle"); }
 int GLNonPowerOfTwoSupported() { return CachedExtension(C().nonPowerOfTwo, "GL_ARB_texture_non_power_of_two"); }
+int GLClearTextureSupported() {
+  return CachedExtension(C().clearTexture, "GL_ARB_clear_texture") && glClearTexImage != nullptr ? 1 : 0;
+}
 
 int GLVendorId() {
   auto& c = C();

@@ -33,6 +33,7 @@ int GLMaxCubeMapTextureSize();
 int GLExtensionSupported(std::string_view name);
 int GLTextureRectangleSupported();  // "GL_ARB_texture_rectangle", cached
 int GLNonPowerOfTwoSupported();     // "GL_ARB_texture_non_power_of_two", cached
+int GLClearTextureSupported();      // "GL_ARB_clear_texture" with its entry point, cached
 
 // Vendor class of the graphics chip: 1 NVIDIA, 2 ATI, 3 any other; cached.
 //@lua global int GetGraphicsVendor() = GLVendorId()

@@ -75,13 +75,17 @@ Ref<TTexture> CreateTexture(int width, int height, int format) {
 
   auto ref = New<TTextureReference>();
   ref->leformat = format;
-  // The level starts cleared, so reading a new texture gives zeros. calloc
-  // hands large blocks over as fresh zero pages, never written on our side.
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
-      static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                             static_cast<std::size_t>(choice.bytesPerPixel))),
-      &std::free);
-  if (!buffer) RuntimeError("Null buffer");
+  // The level starts cleared, so reading a new texture gives zeros. A driver
+  // that clears textures itself gets an empty level cleared on its side;
+  // otherwise zeros are uploaded (calloc hands large blocks over as fresh zero
+  // pages, never written on our side).
+  const bool clearInDriver = GLClearTextureSupported() != 0;
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> zeros(nullptr, &std::free);
+  if (!clearInDriver) {
+    zeros.reset(static_cast<std::uint8_t*>(std::calloc(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), static_cast<std::size_t>(choice.bytesPerPixel))));
+    if (!zeros) RuntimeError("Null buffer");
+  }
 
   Ref<TTexture> handle = ref->Instance();
   ref->_target = height == 1 ? GL_TEXTURE_1D : GL_TEXTURE_2D;
@@ -90,15 +94,16 @@ Ref<TTexture> CreateTexture(int width, int height, int format) {
     PixelStoreScope store;
     store.Unpack(width, 1);
     store.Pack(width, 1);
+    const auto pixelFormat = static_cast<GLenum>(choice.pixelFormat);
     if (height == 1)
-      glTexImage1D(GL_TEXTURE_1D, 0, choice.internalFormat, width, 0, static_cast<GLenum>(choice.pixelFormat),
-                   GL_UNSIGNED_BYTE, buffer.get());
+      glTexImage1D(GL_TEXTURE_1D, 0, choice.internalFormat, width, 0, pixelFormat, GL_UNSIGNED_BYTE, zeros.get());
     else
-      glTexImage2D(GL_TEXTURE_2D, 0, choice.internalFormat, width, height, 0,
-                   static_cast<GLenum>(choice.pixelFormat), GL_UNSIGNED_BYTE, buffer.get());
+      glTexImage2D(GL_TEXTURE_2D, 0, choice.internalFormat, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE,
+                   zeros.get());
+    if (clearInDriver) glClearTexImage(static_cast<GLuint>(ref->_index), 0, pixelFormat, GL_UNSIGNED_BYTE, nullptr);
     glFinish();
   }
-  buffer.reset();
+  zeros.reset();
   ref->_width = width;
   ref->_height = height;
   handle->SetFilter(2);

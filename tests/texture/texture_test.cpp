@@ -14,6 +14,7 @@
 #include "engine/texture/texture_commands.h"
 #include "geometry_fixture.h"
 #include "include/engine.h"
+#include "platform/child.h"
 
 using namespace engine;
 using namespace geometry_test;
@@ -82,21 +83,58 @@ TEST_F(Textures, CreateInEveryFormat) {
   EXPECT_FALSE(engine::CreateCubemap(engine::MaxTextureSize() + 1, 4, 0));
 }
 
-TEST_F(Textures, CreatedTexturesReadBackCleared) {
-  // A small level and one large enough that its zeros come from fresh pages;
-  // the heap is dirtied first so stale bytes would show.
-  for (const auto& [w, h] : {std::pair{5, 3}, std::pair{600, 400}}) {
-    { std::vector<std::uint8_t> dirt(static_cast<std::size_t>(w) * h * 3, 0x5A); }
-    auto t = engine::CreateTexture(w, h, 3);
-    ASSERT_TRUE(t);
-    auto p = t->GetPixels(0, 0);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->format, kPixelRGB888);
-    int other = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) other += p->GetARGB(x, y) != 0xFF000000u;
-    EXPECT_EQ(other, 0) << w << "x" << h;
+// Reads every new texture back: each format, a small level and one large
+// enough that its zeros would come from fresh pages, made after the heap was
+// dirtied so that stale bytes would show.
+void ExpectCreatedTexturesCleared() {
+  struct Case {
+    int code;
+    bool alpha;  // an alpha channel of its own (else alpha reads as 1)
+    bool depth;
+  };
+  for (Case c : {Case{1, false, false}, Case{2, true, false}, Case{3, false, false}, Case{4, true, false},
+                 Case{5, false, true}, Case{6, true, false}, Case{7, false, false}, Case{8, true, false},
+                 Case{10, false, true}, Case{11, false, false}}) {
+    for (const auto& [w, h] : {std::pair{5, 3}, std::pair{600, 400}}) {
+      { std::vector<std::uint8_t> dirt(static_cast<std::size_t>(w) * h * 16, 0x5A); }
+      auto t = engine::CreateTexture(w, h, c.code);
+      ASSERT_TRUE(t) << c.code;
+      const int channels = c.depth ? 1 : 4;
+      std::vector<float> texels(static_cast<std::size_t>(w) * h * channels, -1.0f);
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(t->reference->_index));
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 0, c.depth ? GL_DEPTH_COMPONENT : GL_RGBA, GL_FLOAT, texels.data());
+      ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.code;
+      int other = 0;
+      for (std::size_t i = 0; i < texels.size(); ++i) {
+        const bool alphaSlot = channels == 4 && i % 4 == 3;
+        other += texels[i] != (alphaSlot && !c.alpha ? 1.0f : 0.0f);
+      }
+      EXPECT_EQ(other, 0) << "format " << c.code << ", " << w << "x" << h;
+    }
   }
+  // The engine's own read-back gives the same.
+  auto t = engine::CreateTexture(7, 5, 3);
+  auto p = t->GetPixels(0, 0);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->format, kPixelRGB888);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(p->GetARGB(x, y), 0xFF000000u);
+}
+
+// Mesa clears new textures itself; in a child without "GL_ARB_clear_texture"
+// the zeros are uploaded instead.
+TEST_F(Textures, CreatedTexturesReadBackCleared) {
+  ASSERT_EQ(GLClearTextureSupported(), 1);
+  ExpectCreatedTexturesCleared();
+  auto r = platform_test::RunChildTest("Textures.DISABLED_CreatedTexturesReadBackClearedWithoutDriverClear",
+                                       {"MESA_EXTENSION_OVERRIDE=-GL_ARB_clear_texture"});
+  EXPECT_TRUE(platform_test::ChildPassed(r)) << platform_test::Transcript(r);
+}
+
+TEST_F(Textures, DISABLED_CreatedTexturesReadBackClearedWithoutDriverClear) {
+  ASSERT_EQ(GLClearTextureSupported(), 0);
+  ExpectCreatedTexturesCleared();
 }
 
 TEST_F(Textures, CubeMapsStartClampedAndTakeFaces) {
