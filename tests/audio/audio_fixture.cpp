@@ -175,15 +175,17 @@ Recording::~Recording() {
   unsetenv("ALSOFT_CONF");
 }
 
-void Recording::WaitUntilWritten(int ms) {
-  // 22050 frames a second of two 16-bit channels, after a header of at
-  // most 80 bytes.
-  const std::uintmax_t want = 80 + static_cast<std::uintmax_t>(ms) * 22050 / 1000 * 4;
+void Recording::WaitForMoreSound(int ms) {
+  // 22050 frames a second of two 16-bit channels; the file may not be there
+  // yet if the device has not opened.
+  std::error_code e;
+  std::uintmax_t start = std::filesystem::file_size(file_, e);
+  if (e) start = 0;
+  const std::uintmax_t want = start + static_cast<std::uintmax_t>(ms) * 22050 / 1000 * 4;
   EXPECT_TRUE(WaitFor([&] {
-    std::error_code e;
     markedBytes_ = std::filesystem::file_size(file_, e);
     return !e && markedBytes_ >= want;
-  })) << "the device wrote less than " << ms << " ms";
+  })) << "the device wrote less than " << ms << " ms more";
 }
 
 engine::audio::SoundSample Recording::Finish(int* marked) {

@@ -46,10 +46,13 @@ class Recording {
  public:
   Recording();
   ~Recording();
-  // Waits (up to 5 s) until the device has written `ms` of sound to the
-  // file (the output mixes in real time on its own thread, later on a busy
-  // machine), and marks how far it had written.
-  void WaitUntilWritten(int ms);
+  // Waits (up to 5 s) until the device has written `ms` more of sound to the
+  // file than it had when called (the output mixes in real time on its own
+  // thread, later on a busy machine), and marks how far it had written.
+  // Called right after a source starts, everything written in the last
+  // `ms` less one mixing period was mixed with it playing, however long the
+  // device took to open and the source to start.
+  void WaitForMoreSound(int ms);
   // Stops audio and returns what was written; `marked` (optional) receives
   // the frames written up to the mark. Frames after it may have been mixed
   // once the context was gone, so a sound still playing is judged before

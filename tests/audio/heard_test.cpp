@@ -45,7 +45,7 @@ TEST_F(Heard, PanningRangeAndLooping) {
     source->SetPositionf(c.x, 0, 0);
     if (c.range > 0) source->SetRange(c.range);
     source->Play();
-    rec.WaitUntilWritten(130);
+    rec.WaitForMoreSound(130);
     // The source is let go only once the device has closed, so the
     // recording's end is mixed with it still playing, however late the
     // mixer runs on a busy machine.
@@ -76,7 +76,7 @@ TEST_F(Heard, ReverbKeepsASoundRinging) {
     ASSERT_EQ(audio::EAXSupported(), 1);
     audio::EAXEffect(effect, 1.0f);
     sound->Play(0);
-    rec.WaitUntilWritten(200);
+    rec.WaitForMoreSound(200);
     int marked = 0;
     auto heard = rec.Finish(&marked);
     sound.reset();
