@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
-#include <memory>
 
 #include "engine/core/log.h"
+#include "engine/core/zeroed.h"
 #include "engine/material/material_commands.h"
 #include "engine/material/shader_commands.h"
 #include "engine/material/shader_environment.h"
@@ -126,13 +125,11 @@ bool TTerrain::InitPhysics() {
   if (!shapeWorld || resolution < 2) return false;
 
   const std::size_t count = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
-  // calloc: a large field's zeros come as fresh pages, with no loop over them.
-  std::unique_ptr<std::uint16_t, decltype(&std::free)> elevation(
-      static_cast<std::uint16_t*>(std::calloc(count, sizeof(std::uint16_t))), &std::free);
+  ZeroedArray<std::uint16_t> elevation = AllocateZeroed<std::uint16_t>(count);
   if (!elevation) return false;
   std::vector<std::uint8_t> attributes(count, 0xFF);
   // The full range once, so the collision is made for every height.
-  elevation.get()[0] = 65535;
+  elevation[0] = 65535;
   NewtonCollision* collision =
       physics::NewtonCreateHeightFieldCollision(shapeWorld, resolution, resolution, 0, elevation.get(),
                                                 attributes.data(), meterspertile, scale.y / kFullHeight, 0);

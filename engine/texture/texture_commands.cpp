@@ -3,11 +3,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 #include "engine/core/error.h"
 #include "engine/core/shared_asset_loading.h"
+#include "engine/core/zeroed.h"
 #include "engine/platform/glcaps.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/texture_loader.h"
@@ -77,13 +76,12 @@ Ref<TTexture> CreateTexture(int width, int height, int format) {
   ref->leformat = format;
   // The level starts cleared, so reading a new texture gives zeros. A driver
   // that clears textures itself gets an empty level cleared on its side;
-  // otherwise zeros are uploaded (calloc hands large blocks over as fresh zero
-  // pages, never written on our side).
+  // otherwise zeros are uploaded.
   const bool clearInDriver = GLClearTextureSupported() != 0;
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> zeros(nullptr, &std::free);
+  ZeroedArray<std::uint8_t> zeros;
   if (!clearInDriver) {
-    zeros.reset(static_cast<std::uint8_t*>(std::calloc(
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), static_cast<std::size_t>(choice.bytesPerPixel))));
+    zeros = AllocateZeroed<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                         static_cast<std::size_t>(choice.bytesPerPixel));
     if (!zeros) RuntimeError("Null buffer");
   }
 
@@ -103,7 +101,6 @@ Ref<TTexture> CreateTexture(int width, int height, int format) {
     if (clearInDriver) glClearTexImage(static_cast<GLuint>(ref->_index), 0, pixelFormat, GL_UNSIGNED_BYTE, nullptr);
     glFinish();
   }
-  zeros.reset();
   ref->_width = width;
   ref->_height = height;
   handle->SetFilter(2);
