@@ -2,10 +2,45 @@
 // the scene, the terrain's heights, its hidden tiles, two vegetation
 // instance files, the alpha map and a model the scene may name
 // (fuzz::Split), each under the name the reader looks for.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "engine/material/shader_commands.h"
 #include "engine/scene/pivot.h"
 #include "engine/scenefile/scene_commands.h"
 #include "fuzz_support.h"
+
+namespace {
+
+// The height samples an input's terrains ask for, all together: the square
+// of every value given to a "resolution" key. A terrain's reading and
+// building does the same work for every sample, so a scene of several
+// terrains thousands of samples a side tells nothing that a smaller one
+// does not, yet takes seconds and gigabytes; such inputs are skipped.
+constexpr long long kMostSamples = 1024LL * 1024;
+
+long long TerrainSamples(std::string_view scene) {
+  static constexpr std::string_view kKey = "resolution=";
+  long long samples = 0;
+  for (std::size_t at = 0; at + kKey.size() <= scene.size(); ++at) {
+    std::size_t i = 0;
+    while (i < kKey.size() && std::tolower(static_cast<unsigned char>(scene[at + i])) == kKey[i]) ++i;
+    if (i < kKey.size()) continue;
+    // The value as the reader takes it: up to the next "=" or the line's
+    // end, without quotes.
+    std::string value;
+    for (std::size_t j = at + kKey.size(); j < scene.size() && scene[j] != '=' && scene[j] != '\n'; ++j)
+      if (scene[j] != '"') value += scene[j];
+    const long long side = std::strtoll(value.c_str(), nullptr, 10);
+    if (side > 0) samples += side > kMostSamples ? kMostSamples + 1 : side * side;
+    if (samples > kMostSamples) return samples;
+  }
+  return samples;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartWithWindow();
@@ -17,8 +52,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::FreshFolder();
   const auto parts = fuzz::Split(data, size, 7);
+  if (TerrainSamples(parts[0]) > kMostSamples) {
+    // Counted, so a campaign can tell how much of its run was skipped.
+    static long long skipped = 0;
+    ++skipped;
+    if ((skipped & (skipped - 1)) == 0 || skipped % 4096 == 0)
+      std::fprintf(stderr, "zne: %lld inputs skipped for their terrains' size\n", skipped);
+    return -1;  // not kept in the corpus
+  }
+  fuzz::FreshFolder();
   const std::string path = fuzz::WriteFile("scene.zne", parts[0]);
   const char* const sides[] = {"scene_height.raw", "scene.vis", "scene_vegetation0.dat", "scene_vegetation1.dat",
                                "scene_alpha.dds", "model.gmf"};
