@@ -2,14 +2,14 @@
 // the scene, the terrain's heights, its hidden tiles, two vegetation
 // instance files, the alpha map and a model the scene may name
 // (fuzz::Split), each under the name the reader looks for.
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "engine/core/path_text.h"
 #include "engine/material/shader_commands.h"
 #include "engine/scene/pivot.h"
 #include "engine/scenefile/scene_commands.h"
+#include "engine/scenefile/scene_reader.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -23,19 +23,17 @@ constexpr long long kMostSamples = 1024LL * 1024;
 
 long long TerrainSamples(std::string_view scene) {
   static constexpr std::string_view kKey = "resolution=";
+  const std::string text = engine::files::Lower(scene);
   long long samples = 0;
-  for (std::size_t at = 0; at + kKey.size() <= scene.size(); ++at) {
-    std::size_t i = 0;
-    while (i < kKey.size() && std::tolower(static_cast<unsigned char>(scene[at + i])) == kKey[i]) ++i;
-    if (i < kKey.size()) continue;
+  for (std::size_t at = text.find(kKey); at != std::string::npos && samples <= kMostSamples;
+       at = text.find(kKey, at + 1)) {
     // The value as the reader takes it: up to the next "=" or the line's
     // end, without quotes.
-    std::string value;
-    for (std::size_t j = at + kKey.size(); j < scene.size() && scene[j] != '=' && scene[j] != '\n'; ++j)
-      if (scene[j] != '"') value += scene[j];
-    const long long side = std::strtoll(value.c_str(), nullptr, 10);
-    if (side > 0) samples += side > kMostSamples ? kMostSamples + 1 : side * side;
-    if (samples > kMostSamples) return samples;
+    const std::size_t from = at + kKey.size();
+    std::string value = text.substr(from, text.find_first_of("=\n", from) - from);
+    std::erase(value, '"');
+    const long long side = engine::scenefile::IntegerOf(value);
+    if (side > 0) samples += side * side;  // at most INT_MAX squared
   }
   return samples;
 }
