@@ -17,6 +17,14 @@
 # options to every run: a long campaign may pass -detect_leaks=0 (each
 # input's leak check scans the driver's whole heap) and then run the grown
 # corpora once more with the check on, as a short run does.
+#
+# For long runs of the slow GL targets (zne above all), these saved a third
+# or more of their time on a loaded virtual machine: FUZZ_ARGS="-entropic=0
+# -reload=30" (less of libFuzzer's own bookkeeping, and the shared corpus
+# folder read every 30 s instead of every second), TMPDIR=/dev/shm (the
+# scratch folders in memory) and
+# ASAN_OPTIONS=allocator_release_to_os_interval_ms=-1 (the sanitizer's
+# allocator keeps its pages instead of handing them back after each input).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "${1:?usage: run_fuzzers.sh <fuzz build> [seconds] [target...]}" && pwd)"
