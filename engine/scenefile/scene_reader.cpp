@@ -35,6 +35,15 @@ float NumberOf(const std::string& text) {
   return static_cast<float>(v);
 }
 
+std::optional<std::pair<std::string, std::string>> KeyAndValueOf(std::string_view line) {
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  const auto end = line.find('=', eq + 1);
+  std::string value(line.substr(eq + 1, end == std::string_view::npos ? end : end - eq - 1));
+  std::erase(value, '"');
+  return std::pair{files::Lower(line.substr(0, eq)), std::move(value)};
+}
+
 int IntegerOf(const std::string& text) {
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
@@ -131,11 +140,8 @@ SceneReader::Result SceneReader::SceneBlockParser(const std::string& kind, TEnti
   while (!text_.AtEnd()) {
     const std::string raw = text_.NextLine();
     const std::string_view line = Trim(raw);
-    if (const auto eq = line.find('='); eq != std::string_view::npos) {
-      const auto end = line.find('=', eq + 1);
-      std::string value(line.substr(eq + 1, end == std::string_view::npos ? end : end - eq - 1));
-      std::erase(value, '"');
-      keys[files::Lower(line.substr(0, eq))] = std::move(value);
+    if (auto key = KeyAndValueOf(line)) {
+      keys[std::move(key->first)] = std::move(key->second);
     } else if (files::Lower(line) == "userdata:") {
       if (!ReadUserData(userdata)) userdata.reset();
     } else if (line == "}") {

@@ -17,6 +17,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/model/model.h"
@@ -101,6 +103,10 @@ class SceneReader {
   std::vector<TEntityInfo> records_;
 };
 
+// A block's key line: its key (lower-cased, as written before the first
+// "=") and its value (up to a second "=", quotes removed); nothing for a
+// line without "=".
+std::optional<std::pair<std::string, std::string>> KeyAndValueOf(std::string_view line);
 // The value of a key, "" when missing.
 const std::string& KeyValue(const std::map<std::string, std::string>& keys, const std::string& key);
 // The engine's string-to-number conversions of the scene values: the

@@ -4,8 +4,8 @@
 // (fuzz::Split), each under the name the reader looks for.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "engine/core/path_text.h"
 #include "engine/material/shader_commands.h"
 #include "engine/scene/pivot.h"
 #include "engine/scenefile/scene_commands.h"
@@ -22,17 +22,14 @@ namespace {
 constexpr long long kMostSamples = 1024LL * 1024;
 
 long long TerrainSamples(std::string_view scene) {
-  static constexpr std::string_view kKey = "resolution=";
-  const std::string text = engine::files::Lower(scene);
+  using namespace engine::scenefile;
+  SceneText text(std::vector<std::uint8_t>(scene.begin(), scene.end()));
   long long samples = 0;
-  for (std::size_t at = text.find(kKey); at != std::string::npos && samples <= kMostSamples;
-       at = text.find(kKey, at + 1)) {
-    // The value as the reader takes it: up to the next "=" or the line's
-    // end, without quotes.
-    const std::size_t from = at + kKey.size();
-    std::string value = text.substr(from, text.find_first_of("=\n", from) - from);
-    std::erase(value, '"');
-    const long long side = engine::scenefile::IntegerOf(value);
+  while (!text.AtEnd() && samples <= kMostSamples) {
+    const std::string line = text.NextLine();
+    const auto key = KeyAndValueOf(Trim(line));
+    if (!key || key->first != "resolution") continue;
+    const long long side = IntegerOf(key->second);
     if (side > 0) samples += side * side;  // at most INT_MAX squared
   }
   return samples;
