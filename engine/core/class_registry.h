@@ -21,7 +21,7 @@ enum class FieldType {
   Float,
   Double,
   String,
-  Object,  // Ref<T> to an engine object
+  Object,  // Ref<T> (or Back<T>) to an engine object
   Pointer, // opaque pointer (host data)
   Vec2,
   Vec3,
@@ -48,6 +48,7 @@ template <> struct FieldTypeOf<double> { static constexpr FieldType value = Fiel
 template <> struct FieldTypeOf<std::string> { static constexpr FieldType value = FieldType::String; };
 template <> struct FieldTypeOf<void*> { static constexpr FieldType value = FieldType::Pointer; };
 template <class T> struct FieldTypeOf<Ref<T>> { static constexpr FieldType value = FieldType::Object; };
+template <class T> struct FieldTypeOf<Back<T>> { static constexpr FieldType value = FieldType::Object; };
 template <> struct FieldTypeOf<std::vector<int>> { static constexpr FieldType value = FieldType::IntArray; };
 template <> struct FieldTypeOf<std::vector<float>> { static constexpr FieldType value = FieldType::FloatArray; };
 template <class T> struct FieldTypeOf<std::vector<Ref<T>>> { static constexpr FieldType value = FieldType::ObjectArray; };
@@ -175,7 +176,7 @@ class ClassBuilder {
     if constexpr (IsRef<M>::value) {
       using T = typename IsRef<M>::Target;
       f.getObject = [](void* self) -> Object* { return (Self(self)->*Member).get(); };
-      f.setObject = [](void* self, Object* v) { Self(self)->*Member = Ref<T>(static_cast<T*>(v)); };
+      f.setObject = [](void* self, Object* v) { Self(self)->*Member = static_cast<T*>(v); };
     }
     if constexpr (IsRefVector<M>::value) {
       using T = typename IsRefVector<M>::Target;
@@ -220,12 +221,14 @@ class ClassBuilder {
  private:
   template <class M> struct ObjectClassOf { static constexpr const ClassInfo& (*Get)() = nullptr; };
   template <class T> struct ObjectClassOf<Ref<T>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
+  template <class T> struct ObjectClassOf<Back<T>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
   template <class T> struct ObjectClassOf<std::vector<Ref<T>>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
   template <class M>
     requires(!std::is_base_of_v<Object, M> && requires { M::StaticClass(); })
   struct ObjectClassOf<M> { static constexpr const ClassInfo& (*Get)() = &M::StaticClass; };
   template <class M> struct IsRef : std::false_type {};
   template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+  template <class T> struct IsRef<Back<T>> : std::true_type { using Target = T; };
   template <class M> struct IsRefVector : std::false_type {};
   template <class T> struct IsRefVector<std::vector<Ref<T>>> : std::true_type { using Target = T; };
   ClassInfo& info_;

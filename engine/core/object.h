@@ -42,6 +42,9 @@ class Object {
   bool pending_ = false;  // on the collector's pending list
 };
 
+template <class T>
+class Back;
+
 // Owning pointer: holds one count on the object.
 template <class T>
 class Ref {
@@ -55,6 +58,7 @@ class Ref {
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U>
   Ref(const Ref<U>& o) noexcept : Ref(static_cast<T*>(o.get())) {}
+  Ref(const Back<T>& b) noexcept : Ref(b.get()) {}
   ~Ref() {
     if (p_) p_->Release();
   }
@@ -70,6 +74,27 @@ class Ref {
   void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
   friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
   friend bool operator==(const Ref& a, const T* b) noexcept { return a.p_ == b; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// A back-pointer to an owner (an entity's world): not counted, so an owner
+// and what it owns make no cycle, and the owner goes when its own holders let
+// it go. The owner clears the back-pointers of what it owns before it ends.
+template <class T>
+class Back {
+ public:
+  Back() noexcept = default;
+  Back(std::nullptr_t) noexcept {}
+  Back(T* p) noexcept : p_(p) {}
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  void reset() noexcept { p_ = nullptr; }
+  friend bool operator==(const Back& a, const Back& b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const Back& a, const T* b) noexcept { return a.p_ == b; }
 
  private:
   T* p_ = nullptr;

@@ -156,8 +156,8 @@ void TMesh::MoveWorldLists(TWorld& from, TWorld& to) {
   }
   if (addedToUpdateList) {
     // Leave the old world's array while `world` still names it.
-    Ref<TWorld> now = world;
-    world = Ref<TWorld>(&from);
+    TWorld* now = world.get();
+    world = &from;
     LeaveUpdateList();
     world = now;
     AddToUpdateList();

@@ -35,7 +35,7 @@ TEntity::TEntity() : kids(NewList()), animation(New<TAnimation>()) {
   if (DetachedConstruction::Active()) return;
   TWorld* w = TWorld::Current();
   if (!w) RuntimeError("No world is current");
-  world = Ref<TWorld>(w);
+  world = w;
   link = w->entities->AddFirst(this);
   octreenodeupdatelink = w->octreeupdatelist->AddLast(this);
   InvalidateRecursiveAABB();
@@ -244,7 +244,7 @@ void TEntity::CopyTo(TEntity& dest, int recursive) {
 void TEntity::SetWorld(TWorld& w) {
   if (world.get() == &w) return;
   Ref<TEntity> hold(this);
-  Ref<TWorld> from = world;
+  Ref<TWorld> from(world.get());
   Ref<TWorld> to(&w);
 
   // Out of the old world's octree and octree queue, its active bodies, and
@@ -253,7 +253,7 @@ void TEntity::SetWorld(TWorld& w) {
   octreenodeupdatelink.Remove();
   if (from) from->RemoveActiveBody(this);
   link.Remove();
-  world = to;
+  world = to.get();
   link = to->entities->AddFirst(this);
 
   // The lists a world walks for this entity follow it.

@@ -97,7 +97,7 @@ class TEntity : public Object {
   float mass = 0;
   LinkRef link;  // in world->entities
   //@lua field readonly
-  Ref<TWorld> world;
+  Back<TWorld> world;  // the world owns its entities: it frees them before it ends
   //@lua field
   TVec3 position;
   //@lua field

@@ -35,7 +35,7 @@ const ClassInfo& TJoint::StaticClass() {
   });
 }
 
-TJoint::TJoint() : world(TWorld::Current()) {}
+TJoint::TJoint() = default;
 TJoint::~TJoint() = default;
 
 void TJoint::Free() {

@@ -25,7 +25,6 @@ class TJoint : public Object {
   // Called by a connected body each time that body updates its matrix.
   using MatrixCallback = void (*)(TJoint& joint);
 
-  // The joint lives in the world that is current when it is made.
   TJoint();
   ~TJoint() override;
 
@@ -35,7 +34,7 @@ class TJoint : public Object {
   //@lua field readonly
   Ref<TBody> child;
   //@lua field readonly
-  Ref<TWorld> world;
+  Back<TWorld> world;  // the bodies' world, once attached; its bodies free the joint before it ends
   //@lua field link get=self->link[0]
   LinkRef link[3];  // [0] in parent->joints, [1] in child->joints; [2] unused
   //@lua field

@@ -16,6 +16,7 @@ namespace {
 
 struct WorldState {
   Ref<TWorld> current;
+  std::vector<TWorld*> live;  // every world not yet destroyed, oldest first
   int physicsQuality = 1;
   bool physicsUpdating = false;
 };
@@ -131,6 +132,7 @@ TWorld::TWorld()
       visibleentities(NewList()),
       nodeupdatelist(NewList()),
       cuedchannels(NewList()) {
+  S().live.push_back(this);
   if (DetachedConstruction::Active()) return;
   Ref<TWorld> previous = S().current;
   SetCurrent(this);
@@ -140,7 +142,8 @@ TWorld::TWorld()
     root = TGroup::CreateRoot();
     octree = TOctreeNode::Create(kDefaultSize, kOctreeMinimumNodeSize);
   } catch (...) {
-    // A world that failed half-way is not left current.
+    // A world that failed half-way is not left current, nor listed.
+    std::erase(S().live, this);
     if (S().current.get() == this) S().current = previous;
     if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
     newtonWorld = nullptr;
@@ -167,6 +170,8 @@ void TWorld::CreatePhysicsWorld() {
 }
 
 TWorld::~TWorld() {
+  Clear();
+  std::erase(S().live, this);
   if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
   newtonWorld = nullptr;
   // Children hold their parent node: freeing the tree unties them, or it
@@ -185,6 +190,8 @@ int TWorld::Free() {
   if (S().current.get() == this) S().current.reset();
   return 0;
 }
+
+std::vector<Ref<TWorld>> TWorld::Live() { return {S().live.begin(), S().live.end()}; }
 
 int TWorld::ActiveBodies() const {
   int n = 0;

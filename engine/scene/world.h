@@ -30,7 +30,11 @@ class TWorld : public Object {
   // the physics library is loaded), runs the render start-up, and makes its
   // root group and octree.
   TWorld();
-  // Destroys the physics world while the physics library is loaded.
+  // Frees the entities and groups the world still holds (what nothing else
+  // holds goes with them), then destroys the physics world while the physics
+  // library is loaded. A world lives while something holds it: the host,
+  // a script, the current-world slot or a framework layer; its entities
+  // and joints point back to it without holding it.
   ~TWorld() override;
 
   //@lua field readonly
@@ -171,6 +175,8 @@ class TWorld : public Object {
   // Takes an entity out of every row (when it leaves the world).
   void RemoveActiveBody(const TEntity* body);
 
+  // Every world not yet destroyed, oldest first (EndRender frees them all).
+  static std::vector<Ref<TWorld>> Live();
   // The current world, or null.
   static TWorld* Current();
   static void SetCurrent(TWorld* w);

@@ -180,6 +180,10 @@ struct IsRefType<Ref<T>> : std::true_type {
   using Target = T;
 };
 template <class T>
+struct IsRefType<Back<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
@@ -293,7 +297,7 @@ void Write(lua_State* L, int index, M& m) {
     m = ToFieldText(L, index);
   } else if constexpr (IsRefType<T>::value) {
     using E = typename IsRefType<T>::Target;
-    m = Ref<E>(static_cast<E*>(ToFieldObject(L, index, &E::StaticClass())));
+    m = static_cast<E*>(ToFieldObject(L, index, &E::StaticClass()));
   } else if constexpr (ValueClass<T>) {
     m = *static_cast<const T*>(ToFieldValue(L, index, T::StaticClass()));
   } else if constexpr (IsVector<T>::value) {

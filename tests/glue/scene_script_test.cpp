@@ -1,10 +1,11 @@
 // A script builds a small scene through the global functions (world,
 // camera, light, mesh, body), runs it, and reads it back; the engine sees
-// what the script made.
+// what the script made, and takes back what it drops.
 #include <gtest/gtest.h>
 
 #include "engine/core/globals.h"
 #include "engine/platform/graphics.h"
+#include "engine/render/framework.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "glue_fixture.h"
@@ -89,6 +90,33 @@ TEST_F(SceneScriptTest, AScriptBuildsASceneAndReadsItBack) {
   EXPECT_TRUE(crate->IsA(TEntity::StaticClass()));
   EXPECT_EQ(static_cast<TEntity*>(crate)->GetKey("name", ""), "crate");
   globals::SetObject("crate", nullptr);
+}
+
+// What a script drops goes at the next collections, also when it holds
+// itself: a world with entities and bodies, a framework with its layers'
+// worlds and cameras, a buffer.
+TEST_F(SceneScriptTest, WorldsFrameworksAndBuffersAScriptDropsAreReclaimed) {
+  const std::size_t before = TWorld::Live().size();
+  EXPECT_RUNS(R"(
+    for i = 1, 12 do
+      local world = CreateWorld()
+      local cube = CreateCube()
+      EntityParent(CreatePivot(), cube, 0)
+      SetBodyMass(CreateBodyBox(1, 1, 1), 1)
+      UpdateWorld(1)
+      local framework = CreateFramework()
+      local buffer = CreateBuffer(32, 16, 1)
+      SetBuffer(buffer)
+      SetBuffer(BackBuffer())
+      RenderFramework()
+    end
+    collectgarbage()
+  )");
+  Collector::Collect();
+  // The last framework stays current, with its three worlds.
+  EXPECT_EQ(TWorld::Live().size(), before + 3);
+  ASSERT_NE(TFramework::Current(), nullptr);
+  TFramework::Current()->Free();
 }
 
 }  // namespace

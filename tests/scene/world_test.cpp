@@ -14,7 +14,9 @@
 #include "engine/core/startup.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/dynlib.h"
+#include "engine/scene/body.h"
 #include "engine/scene/group.h"
+#include "engine/scene/joint_commands.h"
 #include "engine/scene/octree_node.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
@@ -178,6 +180,33 @@ TEST_F(WorldTest, FreeingReclaimsTheWorldAndEverythingInIt) {
   }
   Collector::Collect();
   EXPECT_EQ(g_reclaimed, 4);
+}
+
+// Entities and joints point back to their world without holding it: a world
+// that nothing holds any more (not current, no handle, no script value) goes
+// at the next collection, and frees its entities and joints on the way, also
+// those still held elsewhere.
+TEST_F(WorldTest, AWorldNothingHoldsGoesWithWhatItHolds) {
+  g_reclaimed = 0;
+  Ref<TPivot> kept;
+  Ref<TJoint> joint;
+  {
+    Ref<TWorld> w = New<ProbeWorld>();
+    ASSERT_EQ(TWorld::Current(), w.get());
+    kept = New<ProbePivot>();
+    New<ProbePivot>()->SetParent(kept.get(), 0);
+    Ref<TBody> a = engine::CreateBodyBox(1, 1, 1, nullptr), b = engine::CreateBodyBox(1, 1, 1, nullptr);
+    b->SetMass(1);
+    joint = scene::CreateJointBall(*a, *b, nullptr, nullptr);
+    ASSERT_EQ(joint->world.get(), w.get());
+    scene::SetWorld(*world_);
+  }
+  Collector::Collect();
+  EXPECT_EQ(g_reclaimed, 2);  // the world and the pivot nothing else held
+  EXPECT_EQ(kept->valid, 0);
+  EXPECT_EQ(kept->world.get(), nullptr);
+  EXPECT_EQ(joint->world.get(), nullptr);
+  EXPECT_EQ(joint->parent.get(), nullptr);
 }
 
 TEST_F(WorldTest, ExportsPinAndUnpin) {
