@@ -22,12 +22,14 @@ void InitApplication();
 // order, and steps of one order in the order they were added. The log goes
 // off first, so shutting down prints nothing after "Terminate function". The
 // worlds are freed while the pinned table still lists them, and before the
-// shape world and the outside libraries whose objects they hold; the window
-// closes last.
+// shape world and the outside libraries whose objects they hold; the
+// engine's Lua state closes after them (their entities' script hooks still
+// run), letting go of everything scripts held; the window closes last.
 enum ShutdownStep : int {
   kShutdownLogOff = 20,           // core: the closing log line, then log mode 0
   kShutdownLightShadowMaps = 30,  // the lights' shadow-map textures
-  kShutdownWorlds = 40,           // every world the host holds, and the mesh loading world
+  kShutdownWorlds = 40,           // every world, and the current framework
+  kShutdownScripts = 45,          // the engine's Lua state
   kShutdownBuffers = 50,          // render buffers
   kShutdownPinnedTable = 60,      // core: empty the pinned table
   kShutdownShapeWorld = 70,       // the physics world that builds collision shapes

@@ -76,6 +76,10 @@ void InitModule() {
   InitDraw2D();
   lights::InitLights();
   InitEmitters();
+  // EndRender lets go of the current framework too (after the worlds).
+  startup::AddShutdownStep(startup::kShutdownWorlds, [] {
+    if (Ref<TFramework> fw{TFramework::Current()}) fw->Free();
+  });
 }
 
 }  // namespace engine::render

@@ -1,6 +1,5 @@
 #include "engine/scene/module.h"
 
-#include "engine/core/pinned.h"
 #include "engine/core/startup.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/body.h"
@@ -45,10 +44,10 @@ void InitModule() {
     class_registry::Register(*c);
   class_registry::Register(TListener::StaticClass());
 
-  // EndRender frees every world the host created (and still holds).
+  // EndRender frees every world there still is: the host's, the scripts'
+  // and the frameworks', while the libraries their contents use are loaded.
   startup::AddShutdownStep(startup::kShutdownWorlds, [] {
-    for (auto& o : pinned::All())
-      if (o->IsA(TWorld::StaticClass())) static_cast<TWorld*>(o.get())->Free();
+    for (auto& w : TWorld::Live()) w->Free();
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "engine/core/abstract_path.h"
@@ -94,8 +95,10 @@ TLuaState::TLuaState() {
   }
 }
 
-TLuaState::~TLuaState() {
-  if (L) lua_close(L);
+TLuaState::~TLuaState() { Close(); }
+
+void TLuaState::Close() {
+  if (lua_State* l = std::exchange(L, nullptr)) lua_close(l);
 }
 
 // ---- Paths and running ----
@@ -350,6 +353,12 @@ TLuaState* CreateLuaState(int runStartScripts) {
   G().engineState = New<TLuaState>();
   if (runStartScripts) RunScriptFolder(*G().engineState, startup::ApplicationFolder() + "/Scripts/start");
   return G().engineState.get();
+}
+
+void CloseEngineLuaState() {
+  Ref<TLuaState> state = std::move(G().engineState);
+  G().lastError.reset();
+  if (state) state->Close();
 }
 
 void RunScriptFolder(TLuaState& state, const std::string& folder) {

@@ -32,6 +32,9 @@ class TLuaState : public Object {
   // Opens a new state with all standard libraries and sets up the binding.
   TLuaState();
   ~TLuaState() override;  // closes the state
+  // Closes the state now: every object a script value held is let go. Only
+  // destruction may follow.
+  void Close();
 
   lua_State* L = nullptr;
   //@lua field readonly
@@ -141,6 +144,9 @@ void SetLastLuaError(Ref<TLuaError> e);
 // last reference goes); with runStartScripts the application folder's
 // "Scripts/start" folder runs on it.
 TLuaState* CreateLuaState(int runStartScripts);
+// EndRender's step: the engine's state closes (EngineLuaState is null from
+// then on) and the last error record goes.
+void CloseEngineLuaState();
 // Runs every ".lua" file of a folder, in name order, on a state. A failing
 // script is reported (a log line with its full text) and the next one runs.
 void RunScriptFolder(TLuaState& state, const std::string& folder);

@@ -18,6 +18,7 @@ void InitModule() {
   class_registry::Register(TListEnumWrapper::StaticClass());
 
   platform::AddFlipHook(0, [](void*) { RunFlipHook(); }, nullptr);
+  startup::AddShutdownStep(startup::kShutdownScripts, &CloseEngineLuaState);
 }
 
 }  // namespace engine::script
