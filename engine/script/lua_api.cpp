@@ -10,6 +10,7 @@
 #include "engine/core/error.h"
 #include "engine/core/log.h"
 #include "engine/core/path_text.h"
+#include "engine/script/lua_state.h"
 
 namespace engine::script {
 namespace {
@@ -52,6 +53,11 @@ void CopyText(char* buffer, std::size_t size, const char* text) {
   std::snprintf(buffer, size, "%s", text);
 }
 
+bool& EngineErrorsEnd() {
+  static bool on = true;
+  return on;
+}
+
 }  // namespace
 
 int lua::Top(lua_State* L) {
@@ -74,15 +80,26 @@ Caught CatchInto(char* buffer, std::size_t size) {
   } catch (const StreamError& e) {
     // Reading past the end of a script's stream is the script's mistake.
     CopyText(buffer, size, e.what());
-  } catch (const std::exception& e) {
+  } catch (const EngineError& e) {
     CopyText(buffer, size, e.what());
     return Caught::kEngine;
+  } catch (const std::exception& e) {
+    // Not an error the engine raised: a fault of its own (a failed
+    // allocation, a standard library's range check).
+    CopyText(buffer, size, e.what());
+    return Caught::kFault;
   }
   return Caught::kScript;
 }
 
+void SetEngineErrorsEndProcess(bool on) { EngineErrorsEnd() = on; }
+
 int RaiseCaught(lua_State* L, Caught kind, const char* text) {
-  if (kind == Caught::kEngine) EngineFailure(L, text);
+  if ((kind == Caught::kEngine || kind == Caught::kFault) && EngineErrorsEnd()) EngineFailure(L, text);
+  if (kind == Caught::kFault) {
+    std::fprintf(stderr, "Engine fault inside a script call: %s\n", text);
+    std::abort();
+  }
   luaL_where(L, 1);
   lua_pushstring(L, text);
   lua_concat(L, 2);

@@ -28,10 +28,11 @@ int Top(lua_State* L);
 // The C function boundary. Body runs with C++ semantics; whatever it throws
 // is caught here and, once every C++ object of the call is gone, raised as
 // a Lua error (script errors, argument errors, stream errors) or handed to
-// the engine's exception handling (any other engine error ends the process
-// after the script traceback). Lua errors never cross a C++ frame that has
+// the engine's exception handling (any other engine error, and any other
+// exception, ends the process after the script traceback; see
+// SetEngineErrorsEndProcess). Lua errors never cross a C++ frame that has
 // live destructors.
-enum class Caught { kNone, kScript, kEngine };
+enum class Caught { kNone, kScript, kEngine, kFault };
 Caught CatchInto(char* buffer, std::size_t size);  // inside a catch block only
 int RaiseCaught(lua_State* L, Caught kind, const char* text);
 

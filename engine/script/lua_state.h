@@ -140,6 +140,14 @@ TLuaState* EngineLuaState();
 TLuaError* LastLuaError();
 void SetLastLuaError(Ref<TLuaError> e);
 
+// What an engine error raised inside a script call does: by default it ends
+// the process after the script traceback (HandleException). A program that
+// must go on (the script fuzz target, which calls everything with hostile
+// arguments) turns that off: the error is then raised in the calling script
+// as a Lua error once the engine code has unwound, and an exception that is
+// no engine error (a fault of the engine's own) aborts.
+void SetEngineErrorsEndProcess(bool on);
+
 // Replaces the engine's state with a new one (the old one closes when its
 // last reference goes); with runStartScripts the application folder's
 // "Scripts/start" folder runs on it.

@@ -21,6 +21,7 @@ class EngineCalls : public testing::Test {
  protected:
   void SetUp() override {
     script::RegisterMethod(nullptr, "Meltdown", [](void*, MethodCall&) { RuntimeError("the reactor melted"); });
+    script::RegisterMethod(nullptr, "OutOfRange", [](void*, MethodCall&) { (void)std::string().at(1); });
     state = script::CreateLuaState(0);
     ASSERT_EQ(state, script::EngineLuaState());
   }
@@ -137,6 +138,23 @@ TEST_F(EngineCallsDeathTest, EngineErrorInsideAScriptCallEndsTheProcessAfterTheT
   ASSERT_EQ(Run("function Inner() Meltdown() end function Outer() Inner() end"), 1);
   EXPECT_EXIT(state->DoString("Outer()"), testing::ExitedWithCode(255),
               "the reactor melted.*stack traceback.*Inner.*Outer");
+}
+
+// A program that must go on (the script fuzz target) has an engine error
+// raised in the calling script instead: a protected call catches it and the
+// script goes on. An exception that is no engine error is a fault of the
+// engine's own, and aborts.
+TEST_F(EngineCallsDeathTest, EngineErrorsCanBeRaisedInTheCallingScriptInstead) {
+  struct Restore {
+    ~Restore() { script::SetEngineErrorsEndProcess(true); }
+  } restore;
+  script::SetEngineErrorsEndProcess(false);
+  ASSERT_EQ(Run("local ok, err = pcall(Meltdown)\n"
+                "assert(not ok and err:find('the reactor melted', 1, true))\n"
+                "after = 1"),
+            1);
+  EXPECT_EQ(state->GetInt("after"), 1);
+  EXPECT_DEATH(state->DoString("pcall(OutOfRange)"), "Engine fault inside a script call");
 }
 
 }  // namespace
