@@ -5,7 +5,8 @@
 // the water-data tools make them, the embedded default font's glyph table
 // and packets written through TPacket. Formats without a writer of their own
 // (MAT, shader sources, the seam texts, HTTP answers) are written here as
-// the files the engine ships look. Nothing of it is kept in the repository.
+// the files the engine ships look, and the script target's calls with its
+// input writer (script_input.h). Nothing of it is kept in the repository.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "engine/texture/image_writers.h"
 #include "engine/texture/pixmap.h"
 #include "fuzz_support.h"
+#include "script_input.h"
 #include "tools/content/sounds.h"
 #include "tools/content/zip_writer.h"
 #include "tools/gmf/gmf_writer.h"
@@ -312,6 +314,97 @@ void Http() {
   Put("http", "not_found.txt", "HTTP/1.0 404 Not Found\r\n\r\n");
 }
 
+// Calls of the script target, by name. Slot 0 holds the input's world;
+// what a call answers goes to the next slot (1, 2, ...), values included.
+void Scripts() {
+  using fuzz::script::Script;
+  using A = Script;
+  const auto v3 = [](int x, int y, int z) { return A::Vector(1, {x, y, z}); };
+  Script scene;
+  scene.Call("CreateCube", {A::Nil()})                                          // 1
+      .Call("CreatePivot", {A::Slot(1)})                                        // 2
+      .Call("PositionEntity", {A::Slot(1), v3(1, 2, 3), A::Int(1)})
+      .Call("RotateEntity", {A::Slot(1), v3(0, 90, 0), A::Int(0)})
+      .Call("EntityParent", {A::Slot(2), A::Slot(1), A::Int(1)})
+      .Call("CreateBodyBox", {A::Int(1), A::Int(1), A::Int(1), A::Nil()})        // 3
+      .Call("SetBodyMass", {A::Slot(3), A::Int(2)})
+      .Call("UpdateWorld", {A::Int(1)})
+      .Call("CreateCamera", {A::Nil()})                                         // 4
+      .Call("CameraRange", {A::Slot(4), A::Int(1), A::Int(100)})
+      .Call("EntityPick", {A::Slot(4), A::Int(50), A::Int(0), A::Int(0)})
+      .Call("LinePick", {v3(0, 5, 0), v3(0, -5, 0), A::Int(0), A::Int(0)})
+      .Call("SetEntityKey", {A::Slot(1), A::Text("name"), A::Text("crate")})
+      .Call("CopyEntity", {A::Slot(1), A::Int(1)})
+      .Method(1, "SetPosition", {v3(4, 0, 4), A::Int(1)})
+      .Method(3, "SetMass", {A::Int(0)})
+      .Call("CreateController", {A::Int(2), A::Int(1), A::Int(1), A::Int(45)})
+      .Call("FreeEntity", {A::Slot(2)})
+      .Collect()
+      .Call("UpdateWorld", {A::Int(1)});
+  Put("script", "scene.bin", scene.Bytes());
+
+  Script frame;
+  frame.Call("CreateFramework")                                                 // 1
+      .Call("CreateCube", {A::Nil()})
+      .Call("CreatePointLight", {A::Int(10), A::Nil()})
+      .Call("CreateSpotLight", {A::Int(10), A::Nil()})
+      .Call("CreateDirectionalLight", {A::Nil()})
+      .Call("SetBloom", {A::Int(1)})
+      .Call("SetHDR", {A::Int(1)})
+      .Call("SetSSAO", {A::Int(1)})
+      .Call("SetWater", {A::Int(1)})
+      .Call("UpdateFramework")
+      .Call("RenderFramework")
+      .Method(1, "Render")
+      .Call("SetShadowmapSize", {A::Last(), A::Int(64)})
+      .Call("RenderFramework");
+  Put("script", "framework.bin", frame.Bytes());
+
+  Script things;
+  things.Call("CreateTexture", {A::Int(16), A::Int(16), A::Int(4)})             // 1
+      .Call("SaveTexture", {A::Slot(1), A::Text("t.dds")})
+      .Call("LoadTexture", {A::Text("t.dds"), A::Int(0)})                       // 2
+      .Call("CreateMaterial")                                                   // 3
+      .Call("SetMaterialTexture", {A::Slot(3), A::Slot(2), A::Int(0)})
+      .Call("CreateBuffer", {A::Int(32), A::Int(16), A::Int(1)})                // 4
+      .Call("SetBuffer", {A::Slot(4)})
+      .Call("ClearBuffer", {A::Int(1)})
+      .Call("DrawRect", {A::Int(1), A::Int(1), A::Int(8), A::Int(4)})
+      .Call("DrawText", {A::Text("hi"), A::Int(1), A::Int(1)})
+      .Call("SaveBuffer", {A::Slot(4), A::Text("t.png"), A::Int(0)})
+      .Call("SetBuffer", {A::Nil()})
+      .Call("CreateMesh", {A::Nil()})                                           // 5
+      .Call("CreateSurface", {A::Slot(5), A::Slot(3)})                          // 6
+      .Call("SetVertexPosition", {A::Slot(6), A::Int(0), v3(1, 0, 0)})
+      .Call("AddTriangle", {A::Slot(6), A::Int(0), A::Int(1), A::Int(2)})
+      .Call("UpdateMesh", {A::Slot(5)})
+      .Call("LoadMesh", {A::Text("t.gmf"), A::Nil()})
+      .Call("LoadFont", {A::Text("incbin::Arial9")});
+  Put("script", "resources.bin", things.Bytes());
+
+  Script misc;
+  misc.Call("CreateList")                                                       // 1
+      .Call("ListEnum", {A::Slot(1)})
+      .Call("CreateGroup", {A::Nil()})                                          // 3
+      .Call("CreateCube", {A::Nil()})                                           // 4
+      .Call("SetEntityGroup", {A::Slot(4), A::Slot(3)})
+      .Call("HideGroup", {A::Slot(3)})
+      .Call("SetGlobalNumber", {A::Text("x"), A::Special(30)})
+      .Call("Chr", {A::Int(65)})
+      .Call("Curve", {A::Int(10), A::Int(0), A::Int(0)})
+      .Call("Dot", {v3(1, 0, 0), v3(0, 1, 0)})
+      .Call("Normalize", {v3(0, 0, 0)})
+      .Call("CreateTerrain", {A::Int(32)})                                      // 5 or later
+      .Call("SetTerrainHeight", {A::Last(), A::Int(1), A::Int(1), A::Int(1)})
+      .Call("UpdateTerrainNormals", {A::Last(), A::Int(0), A::Int(0), A::Int(32), A::Int(32)})
+      .Call("SaveTerrainHeightmap", {A::Last(), A::Text("t.raw")})
+      .Call("LoadTerrainHeightmap", {A::Last(), A::Text("t.raw")})
+      .Call("CreateListener", {A::Nil()})
+      .Call("LoadSound", {A::Text("t.wav")})
+      .Call("StopOpenAL");
+  Put("script", "misc.bin", misc.Bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,5 +426,6 @@ int main(int argc, char** argv) {
   InputScripts();
   Net();
   Http();
+  Scripts();
   return 0;
 }
