@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,17 @@ int TSurface::CountTriangles() const {
   return size ? static_cast<int>(indicearray->data.Size() / (3 * static_cast<std::size_t>(size))) : 0;
 }
 
+namespace {
+// A position outside the indices is the caller's mistake: a script sees a
+// script error, an export ends the process as for every engine error.
+[[noreturn]] void NoIndexPosition(long long position) {
+  throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
+}
+}  // namespace
+
 int TSurface::IndiceVertex(int position) const {
   const int size = IndiceSize();
-  // A position outside the indices is the caller's mistake: a script sees a
-  // script error, an export ends the process as for every engine error.
-  if (!size || position < 0 || position >= CountIndices())
-    throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
+  if (!size || position < 0 || position >= CountIndices()) NoIndexPosition(position);
   const std::size_t at = At(position, size);
   switch (size) {
     case 1: return indicearray->data.PeekByte(at);
@@ -77,7 +83,13 @@ int TSurface::IndiceVertex(int position) const {
   }
 }
 
-int TSurface::TriangleVertex(int triangle, int corner) const { return IndiceVertex(3 * triangle + corner); }
+int TSurface::TriangleVertex(int triangle, int corner) const {
+  // Counted in 64 bits: no triangle and corner wrap around to a position
+  // that exists.
+  const long long position = 3LL * triangle + corner;
+  if (position < 0 || position > std::numeric_limits<int>::max()) NoIndexPosition(position);
+  return IndiceVertex(static_cast<int>(position));
+}
 
 void TSurface::CheckVertex(int vertex) const {
   if (vertex < 0 || vertex >= CountVertices())

@@ -1,5 +1,7 @@
 // Vertex and index arrays, and building and reading a surface.
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/error.h"
 #include "engine/material/material.h"
@@ -117,6 +119,10 @@ TEST_F(SurfaceTest, TrianglesCountFromZero) {
   EXPECT_EQ(s->CountIndices(), 9);
   EXPECT_EQ(s->TriangleVertex(2, 1), 1);
   EXPECT_EQ(s->indicearray->type_, TElementArray::kUnsignedShort);
+  // Triangles past the end, also those whose first index position would
+  // wrap around to one that exists.
+  for (const auto& [triangle, corner] : {std::pair{3, 0}, {-1, 2}, {1431655766, 0}, {INT_MAX, 2}, {0, INT_MIN}})
+    EXPECT_THROW(s->TriangleVertex(triangle, corner), ArgumentError) << triangle << ", " << corner;
 }
 
 TEST_F(SurfaceTest, IndicesThatSixteenBitsCannotHoldAreRefused) {
