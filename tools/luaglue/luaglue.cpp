@@ -10,8 +10,6 @@
 // the order given, as the function <name>::RegisterAll (luaglue_gen by
 // default). A file whose text is unchanged is not written again.
 // The mark language is described in marks.h beside this file.
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,15 +27,8 @@ using namespace luaglue;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteIfChanged(const fs::path& p, const std::string& text) {
-  if (fs::exists(p) && ReadFile(p) == text) return;
+  if (fs::exists(p) && ReadFile(p.string()) == text) return;
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) throw MarkError(p.string() + ": cannot be written");
@@ -74,16 +65,7 @@ int main(int argc, char** argv) {
   try {
     Interface api(table);
     const std::vector<std::string> order = Split(layers, ',');
-    for (const std::string& layer : order) {
-      const fs::path dir = fs::path(source) / "engine" / layer;
-      if (!fs::is_directory(dir)) continue;
-      std::vector<fs::path> headers;
-      for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".h") headers.push_back(e.path());
-      std::sort(headers.begin(), headers.end());
-      for (const fs::path& h : headers)
-        api.ReadHeader(layer, fs::relative(h, source).generic_string(), ReadFile(h));
-    }
+    api.ReadLayers(source, order);
     api.Resolve();
     fs::create_directories(out);
     for (const std::string& layer : order) WriteIfChanged(fs::path(out) / ("glue_" + layer + ".cpp"), api.Unit(layer));

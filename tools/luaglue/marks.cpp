@@ -1,6 +1,8 @@
 // Reading the //@lua marks of one header, and linking them (marks.h).
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -342,6 +344,27 @@ void Interface::ReadHeader(const std::string& layer, const std::string& path, co
   }
   if (pendingClass) throw MarkError(path + ": a class mark at the end of the file");
   if (any) headers_[layer].push_back(path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Interface::ReadLayers(const std::string& source, const std::vector<std::string>& layers) {
+  namespace fs = std::filesystem;
+  for (const std::string& layer : layers) {
+    const fs::path dir = fs::path(source) / "engine" / layer;
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> headers;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && e.path().extension() == ".h") headers.push_back(e.path());
+    std::sort(headers.begin(), headers.end());
+    for (const fs::path& h : headers)
+      ReadHeader(layer, fs::relative(h, source).generic_string(), ReadFile(h.string()));
+  }
 }
 
 void Interface::Resolve() {

@@ -131,18 +131,26 @@ struct ClassMark {
   bool Globals() const { return isStatic && noclass; }
 };
 
+// A whole file's bytes ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 // Every mark of the engine's headers, read in layer and path order.
 class Interface {
  public:
   // `table` names the namespace of the registration functions.
   explicit Interface(std::string table = "luaglue_gen") : table_(std::move(table)) {}
   void ReadHeader(const std::string& layer, const std::string& path, const std::string& text);
+  // Every header below <source>/engine/<layer>/ of each layer, in path order.
+  void ReadLayers(const std::string& source, const std::vector<std::string>& layers);
   // Links classes to their exposed bases, picks the wrappers that serve
   // overrides and checks names; MarkError on anything inconsistent.
   void Resolve();
   // The unit of one layer, and the table that registers every layer.
   std::string Unit(const std::string& layer) const;
   std::string Table(const std::vector<std::string>& layers) const;
+  // What was read (after Resolve: bases first, extensions in their classes).
+  const std::vector<std::unique_ptr<ClassMark>>& Classes() const { return classes_; }
+  const std::vector<std::unique_ptr<MethodMark>>& Globals() const { return globals_; }
 
  private:
   std::string table_;
