@@ -2,7 +2,7 @@
 # A static library engine_<name> made of every .cpp in engine/<name>/.
 # USES names the engine folders below this one whose headers it includes;
 # they must come earlier in ENGINE_LAYERS, and the layers test holds every
-# #include "engine/..." of the folder to them.
+# include of a file under the folder to them.
 function(engine_subsystem name)
   cmake_parse_arguments(ARG "" "" "USES;DEPS" ${ARGN})
   list(FIND ENGINE_LAYERS ${name} own)
