@@ -341,8 +341,8 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   //@lua void DrawShadows()
   virtual void DrawShadows();
   // The depth-sorted records in map order (higher order first, then far to
-  // near): a mesh surface alone through its batch, an emitter through its
-  // hook.
+  // near): a mesh surface alone through its batch, an emitter's particles
+  // with flag 0.
   //@lua void DrawZSortObjects()
   virtual void DrawZSortObjects();
   // The vegetation of every terrain of the world (render::Hooks()).

@@ -10,7 +10,6 @@
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/apptime.h"
 #include "engine/scene/group.h"
-#include "engine/scene/hooks.h"
 #include "engine/scene/joint.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
@@ -493,12 +492,13 @@ Ref<TBody> CreateBodyHull(TSurface& surface, TEntity* parent) {
 
 namespace scene {
 
-namespace {
-
 void ShowMovedBody(TEntity& e, float fraction, int exact) {
   auto* b = dynamic_cast<TBody*>(&e);
   if (!b) {
-    ShowAtPhysicsMatrix(e, fraction, exact);
+    if (!e.newtonBody || !physics::LibraryLoaded()) return;
+    TMat4 m = e.mat;
+    physics::NewtonBodyGetMatrix(e.newtonBody, m.Pointer());
+    e.SetMatrix(m);
     return;
   }
   b->Tween(fraction);
@@ -516,18 +516,10 @@ void ShowMovedBody(TEntity& e, float fraction, int exact) {
   b->isactive = 0;
 }
 
-BodyContactSettings SettingsOf(const TEntity& e) {
+BodyContactSettings ContactSettingsOf(const TEntity& e) {
   auto* b = dynamic_cast<const TBody*>(&e);
   if (!b) return {};
   return {b->elasticity, b->softness, b->staticfriction, b->kineticfriction};
-}
-
-}  // namespace
-
-void InstallBodyHooks() {
-  auto& h = Hooks().update;
-  h.showMovedBody = &ShowMovedBody;
-  h.bodyContactSettings = &SettingsOf;
 }
 
 }  // namespace scene

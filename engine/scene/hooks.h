@@ -1,5 +1,5 @@
 // The scene's hooks: where the scene must reach code of a layer above it
-// (the kinds built on entities, the renderer, meshes, terrain), the owner
+// (models, emitters, the renderer, meshes, terrain), the owner
 // fills in an entry at its start-up. This is the engine's one way of calling
 // up a layer: one table per layer that needs it, a plain struct of function
 // pointers; an entry left empty is skipped, unless it states a default.
@@ -19,32 +19,9 @@ class TWorld;
 
 namespace engine::scene {
 
-// What contact handling reads of each body of a touching pair.
-struct BodyContactSettings {
-  float elasticity = 0.3f;
-  float softness = 0.5f;
-  float staticfriction = 0.5f;
-  float kineticfriction = 0.5f;
-};
-
-// The parts of a world update that belong to kinds built elsewhere:
-// vehicles, character controllers, rigid bodies, model collision scripts
-// and particle emitters.
+// The parts of a world update that belong to kinds built above the scene:
+// model collision scripts and particle emitters.
 struct WorldUpdateHooks {
-  // Each vehicle of the world's list (a joint, not an entity), once per
-  // physics step, first.
-  void (*updateVehicle)(Object& vehicle) = nullptr;
-  // Each character controller, once per physics step, after the vehicles;
-  // lastStep is 1 in the update's last step.
-  void (*updateController)(TEntity& controller, int lastStep) = nullptr;
-  // Each body the physics steps moved (valid and not networked), after the
-  // steps: shown between its last two physics matrices at the carried
-  // fraction or, with exact, at its newest one; then it leaves the body's
-  // active state. Default: an entity that has a physics body takes that
-  // body's matrix.
-  void (*showMovedBody)(TEntity& body, float fraction, int exact) = nullptr;
-  // The contact settings of a body. Default: a new body's values.
-  BodyContactSettings (*bodyContactSettings)(const TEntity& body) = nullptr;
   // 1 for a model whose model runs a collision script; the script run with
   // (other, position, normal, force, speed).
   int (*usesCollisionScript)(const TEntity& e) = nullptr;
@@ -118,10 +95,5 @@ SceneHooks& Hooks();
 // the resolution (a whole-number half), rounded to the nearest whole number
 // with 0.5 going up; likewise for z.
 int TerrainPointVisible(TEntity& terrain, const TVec3& point);
-
-
-// The defaults of the two parts that have one.
-void ShowAtPhysicsMatrix(TEntity& body, float fraction, int exact);
-BodyContactSettings ContactSettingsOf(const TEntity& body);
 
 }  // namespace engine::scene

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/scene/body.h"
-#include "engine/scene/hooks.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/world.h"
 
@@ -101,16 +100,5 @@ TTire* TVehicle::GetTire(int index) { return &TireAt(index); }
 
 int TVehicle::TireIsAirborne(int index) { return TireAt(index).airborne; }
 
-namespace scene {
-
-namespace {
-void UpdateVehicle(Object& o) {
-  if (o.IsA(TVehicle::StaticClass())) static_cast<TVehicle&>(o).Update();
-}
-}  // namespace
-
-void InstallVehicleHooks() { Hooks().update.updateVehicle = &UpdateVehicle; }
-
-}  // namespace scene
 
 }  // namespace engine
