@@ -400,6 +400,10 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   float CullRange(int cls) const override;
   int CountClipPlanes() const override { return kClipPlaneSlots; }
   const TPlane* ClipPlane(int index) const override;
+  // The surfaces drawn entities hand the camera go to its draw queues.
+  void QueueSurface(TEntity& entity, TSurface& surface, const float* skinning) override {
+    DrawQueues::QueueSurface(*this, entity, surface, skinning);
+  }
   int DepthSortPass() const override { return DrawQueues::DepthSortPass(); }
   bool CollectsDepthSorted() const override { return DrawQueues::CollectsDepthSorted(); }
   void AddDepthSorted(TEntity& entity, float distsqrd, int order) override {

@@ -23,6 +23,7 @@
 #include "engine/render/light_pass.h"
 #include "engine/render/render_startup.h"
 #include "engine/render/renderer.h"
+#include "engine/render/world_render.h"
 #include "engine/render/triangle_counters.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
@@ -206,7 +207,7 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
     const WireframeFor wireframe(wiremode);
     const auto t0 = platform::MilliSecs();
     scene::SetWorld(*main.world);
-    main.world->Render(kRenderAll);
+    render::RenderWorld(*main.world, kRenderAll);
     rendertime = static_cast<int>(platform::MilliSecs() - t0);
   }
   PlainPassState();
@@ -419,7 +420,7 @@ void TRenderer::DrawBackground(TLayer& main, TLayer& background, int reflection,
     view->SetScalef(1, 1, 1);
   }
   view->SetRotation(rotation, 1);
-  background.world->Render(kRenderAll);
+  render::RenderWorld(*background.world, kRenderAll);
   ClearBuffer(kBufferDepth);
   scene::SetWorld(*main.world);
 }
@@ -432,7 +433,7 @@ void TRenderer::DrawTransparency(TLayer& transparency, TLayer& main) {
   view->SetMatrix(mainCamera->mat);
   view->SetZoom(mainCamera->zoom);
   view->SetViewRange(mainCamera->nearRange, mainCamera->farRange);
-  transparency.world->Render(kRenderAll);
+  render::RenderWorld(*transparency.world, kRenderAll);
   MakeWorldCurrent(remembered.get());
 }
 

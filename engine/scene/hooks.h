@@ -53,10 +53,6 @@ struct ViewHooks {
   // Draws the renderer's unit cube (centred on the origin, side 1), the
   // proxy of occlusion queries. Default: a fixed-function cube.
   void (*drawUnitCube)() = nullptr;
-  // A drawn entity hands the view one of its surfaces with its skinning
-  // matrices (or null): the renderer batches it or files a depth-sort
-  // record on the view's draw queues.
-  void (*queueSurface)(RenderView& view, TEntity& entity, TSurface& surface, const float* skinning) = nullptr;
 };
 
 // What animation needs of the model file reader.
@@ -71,12 +67,6 @@ struct WorldHooks {
   // The render start-up, run by every world creation once the physics
   // world exists, with the new world current.
   void (*renderStartup)(TWorld& world) = nullptr;
-  // The world render's pass over the meshes that moved since they were last
-  // drawn (their lights are refreshed), before any camera draws.
-  void (*refreshMovedMeshes)(TWorld& world) = nullptr;
-  // One camera of the world draws the world (the camera, a RenderView that
-  // is not a light, with a projection and shown).
-  void (*renderCamera)(TEntity& camera) = nullptr;
 };
 
 struct SceneHooks {

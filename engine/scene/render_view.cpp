@@ -50,8 +50,4 @@ void RenderView::DrawUnitCube() {
     FixedFunctionCube();
 }
 
-void RenderView::QueueSurface(TEntity& entity, TSurface& surface, const float* skinning) {
-  if (auto fn = scene::Hooks().view.queueSurface) fn(*this, entity, surface, skinning);
-}
-
 }  // namespace engine

@@ -66,9 +66,6 @@ const ClassInfo& TWorld::StaticClass() {
     b.Method("ActiveBodies", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->ActiveBodies()); });
     b.Method("Clear", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Clear()); });
     b.Method("GetRenderTicks", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->GetRenderTicks()); });
-    b.Method("Render", [](void* self, MethodCall& c) {
-      c.ReturnNumber(Self(self)->Render(static_cast<int>(c.NumberArg(0))));
-    });
     // Scripts reach both forms under one name: a vector or three numbers.
     b.Method("SetGravity", [](void* self, MethodCall& c) {
       if (auto* v = static_cast<TVec3*>(c.ArgCount() > 0 ? c.ValueArg(0, TVec3::StaticClass()) : nullptr))

@@ -148,14 +148,6 @@ class TWorld : public Object {
   // Stores new ranges and rebuilds the octree; nothing when unchanged.
   //@lua void SetCullRange(float nearRange, float mediumRange, float farRange)
   virtual void SetCullRange(float nearRange, float mediumRange, float farRange);
-  // Draws the world through each of its cameras that is not a light, has a
-  // projection and is shown (world_render.cpp): the statistics start from
-  // 0, the octree takes its queued entities, moved meshes refresh their
-  // lights, and `renderelements` holds the mode (0: everything, 0xB313)
-  // for the cameras to test. Leaves GL in the 2D state of the current
-  // buffer. Returns 0.
-  //@lua int Render(int mode)
-  virtual int Render(int mode);
   // One update (world_update.cpp): whole physics steps of 1/60 s from the
   // speed and the carried fraction, at most kMaxPhysicsStepsPerUpdate, with
   // the host's and the scripts' hooks, then the moved bodies, the collision
@@ -199,7 +191,7 @@ class TWorld : public Object {
   // stall the steps beyond it are dropped, not owed to later updates.
   static constexpr float kPhysicsStep = 1.0f / 60.0f;
   static constexpr int kMaxPhysicsStepsPerUpdate = 10;
-  // The render mask of Render(0).
+  // The render mask of a render with mode 0 (engine/render/world_render.h).
   static constexpr int kRenderEverything = 0xB313;
 
  private:

@@ -43,7 +43,6 @@ TWorld& RequireCurrentWorld() {
 void FreeWorld(TWorld& w) { w.Free(); }
 void ClearWorld() { RequireCurrentWorld().Clear(); }
 void UpdateWorld(float speed) { RequireCurrentWorld().Update(speed); }
-void RenderWorld(int mode) { RequireCurrentWorld().Render(mode); }
 void SetWorldSize(const TVec3& v) { RequireCurrentWorld().SetSize(v); }
 
 void SetWorldCullRange(float nearRange, float mediumRange, float farRange) {
