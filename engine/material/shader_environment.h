@@ -41,11 +41,6 @@ struct ShaderEnvironment {
   float specular = 1.0f;
   float gloss = 0.5f;
 
-  // The size of the current render buffer in pixels. The renderer installs
-  // its buffer's size; without it the window's size is used.
-  using BufferSizeFn = void (*)(int& width, int& height);
-  BufferSizeFn bufferSize = nullptr;
-
   void ResetMaterialValues() {
     bumpscale = 1.0f;
     specular = 1.0f;
@@ -56,7 +51,8 @@ struct ShaderEnvironment {
 // The one environment of the process (never destroyed).
 ShaderEnvironment& ShaderEnv();
 
-// Width and height of the current buffer (see ShaderEnvironment::bufferSize).
+// Width and height of the current buffer: the renderer's answer
+// (materials::Hooks().bufferSize), or the window's size.
 void CurrentBufferSize(int& width, int& height);
 
 // Flags the render start-up sets from the graphics card's extensions, read by

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
-#include "engine/material/shader_environment.h"
+#include "engine/material/hooks.h"
 #include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
 #include "engine/render/draw2d.h"
@@ -468,7 +468,7 @@ void InitBuffers() {
   class_registry::Register(TCustomBuffer::StaticClass());
   // The back buffer is the first buffer made, so it is the first current one.
   BackBuffer();
-  ShaderEnv().bufferSize = [](int& width, int& height) {
+  materials::Hooks().bufferSize = [](int& width, int& height) {
     TBuffer* current = CurrentBuffer();
     width = current ? current->Width() : platform::GraphicsWidth();
     height = current ? current->Height() : platform::GraphicsHeight();

@@ -462,8 +462,8 @@ TCamera* CurrentCamera();
 void SetCurrentCamera(TCamera* camera);
 
 namespace render {
-// Gives the scene the camera's wire-box drawing for the scene-graph debug
-// drawing. Part of the render module's start-up.
+// Fills the scene's wire-box hook with the camera's wire-box drawing, for
+// the scene-graph debug drawing. Part of the render module's start-up.
 void InstallWireBoxDrawer();
 }  // namespace render
 

@@ -15,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/scene/body.h"
 #include "engine/scene/entity_commands.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/list.h"
 #include "engine/scene/scene_viewer.h"
 #include "engine/scene/world.h"
@@ -203,8 +204,7 @@ void TCamera::DrawBones() {
 
 namespace render {
 
-// Part of the render module's start-up.
-void InstallWireBoxDrawer() { scene::SetWireBoxDrawer(&WireBox); }
+void InstallWireBoxDrawer() { scene::Hooks().view.drawWireBox = &WireBox; }
 
 }  // namespace render
 

@@ -10,6 +10,7 @@
 #include "engine/platform/query.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/scene_viewer.h"
 #include "engine/scene/world.h"
 
@@ -153,7 +154,7 @@ TGroup* TGroup::Find(const TAABB& box) {
 
 void TGroup::Draw(SceneViewer& camera) {
   Ref<TGroup> hold(this);
-  if (scene::WireBoxDrawer draw = scene::GetWireBoxDrawer()) draw(aabb, nullptr);
+  if (auto draw = scene::Hooks().view.drawWireBox) draw(aabb, nullptr);
   for (auto& sub : subgroups->Items<TGroup>()) sub->Draw(camera);
 }
 

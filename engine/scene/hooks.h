@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "engine/core/aabb.h"
 #include "engine/core/object.h"
 #include "engine/core/vec3.h"
+#include "engine/core/vec4.h"
 
 namespace engine {
 class RenderView;
@@ -53,6 +55,10 @@ struct ViewHooks {
   // Draws the renderer's unit cube (centred on the origin, side 1), the
   // proxy of occlusion queries. Default: a fixed-function cube.
   void (*drawUnitCube)() = nullptr;
+  // Draws a box as its twelve edges with the renderer's debug program, in
+  // the given colour or, for null, the current one: the scene-graph debug
+  // drawing of octree nodes and groups.
+  void (*drawWireBox)(const TAABB& box, const TVec4* colour) = nullptr;
 };
 
 // What animation needs of the model file reader.

@@ -12,6 +12,7 @@
 #include "engine/core/math_util.h"
 #include "engine/core/solid.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/scene_viewer.h"
 
 namespace engine {
@@ -762,7 +763,7 @@ int TOctreeNode::Raycast(const TVec3& start, const TVec3& end, float radius, int
 }
 
 void TOctreeNode::Debug() {
-  if (scene::WireBoxDrawer draw = scene::GetWireBoxDrawer()) {
+  if (auto draw = scene::Hooks().view.drawWireBox) {
     const TVec4 magenta{1, 0, 1, 1};
     draw(aabb, &magenta);
   }
