@@ -462,6 +462,8 @@ TCamera* CurrentCamera();
 void SetCurrentCamera(TCamera* camera);
 
 namespace render {
+// Draws a box as its twelve edges with the current colour and program.
+void DrawBoxEdges(const TAABB& box);
 // Fills the scene's wire-box hook with the camera's wire-box drawing, for
 // the scene-graph debug drawing. Part of the render module's start-up.
 void InstallWireBoxDrawer();

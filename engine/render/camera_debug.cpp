@@ -122,7 +122,7 @@ void SpotLightHelper(const TLight& light) {
 void WireBox(const TAABB& box, const TVec4* colour) {
   UseGuide();
   if (colour) glColor4f(colour->x, colour->y, colour->z, colour->w);
-  scene::DrawAABB(box, 0);
+  render::DrawBoxEdges(box);
   White();
 }
 
@@ -162,10 +162,10 @@ void TCamera::DrawAABBs() {
     if (!e->valid || e->Hidden() || e->GetClass() == kClassTerrain || e->Culled(*this)) continue;
     if (e->parent) {
       glColor4f(0.5f, 0.5f, 1, 1);
-      scene::DrawAABB(e->aabb, 0);
+      render::DrawBoxEdges(e->aabb);
     } else {
       glColor4f(1, 0.75f, 0, 1);
-      scene::DrawAABB(e->recursiveaabb, 0);
+      render::DrawBoxEdges(e->recursiveaabb);
     }
   }
   White();
@@ -203,6 +203,28 @@ void TCamera::DrawBones() {
 }
 
 namespace render {
+
+void DrawBoxEdges(const TAABB& b) {
+  glBegin(GL_LINE_LOOP);
+  glVertex3f(b.x0, b.y0, b.z0);
+  glVertex3f(b.x1, b.y0, b.z0);
+  glVertex3f(b.x1, b.y0, b.z1);
+  glVertex3f(b.x0, b.y0, b.z1);
+  glEnd();
+  glBegin(GL_LINE_LOOP);
+  glVertex3f(b.x0, b.y1, b.z0);
+  glVertex3f(b.x1, b.y1, b.z0);
+  glVertex3f(b.x1, b.y1, b.z1);
+  glVertex3f(b.x0, b.y1, b.z1);
+  glEnd();
+  glBegin(GL_LINES);
+  const float corners[4][2] = {{b.x0, b.z0}, {b.x1, b.z0}, {b.x0, b.z1}, {b.x1, b.z1}};
+  for (const auto& c : corners) {
+    glVertex3f(c[0], b.y0, c[1]);
+    glVertex3f(c[0], b.y1, c[1]);
+  }
+  glEnd();
+}
 
 void InstallWireBoxDrawer() { scene::Hooks().view.drawWireBox = &WireBox; }
 

@@ -1,7 +1,5 @@
 #include "engine/scene/group.h"
 
-#include <GL/glew.h>
-
 #include <optional>
 #include <utility>
 
@@ -284,7 +282,7 @@ void TGroup::PerformQuery(SceneViewer& camera) {
   SetShader(nullptr);
   Ref<TQuery> q = New<TQuery>();
   q->DrawBegin();
-  scene::DrawAABB(aabb, 1);
+  scene::DrawBoxProxy(aabb);
   q->DrawEnd();
   SetQuery(cam, newest.get(), 1);
   SetQuery(cam, q.get(), 0);

@@ -252,7 +252,7 @@ void TQuadTreeNode::Debug() {
   if (!guide) return;
   SetShader(guide);
   glColor4f(0, 1, 0, 1);
-  scene::DrawAABB(aabb, 0);
+  render::DrawBoxEdges(aabb);
   glColor4f(1, 1, 1, 1);
   SetShader(nullptr);
 }
