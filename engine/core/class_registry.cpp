@@ -46,31 +46,6 @@ const FieldInfo* ClassInfo::FindField(std::string_view n) const {
   return nullptr;
 }
 
-const MethodInfo* ClassInfo::FindMethod(std::string_view n) const {
-  for (const ClassInfo* c = this; c; c = c->base)
-    for (const MethodInfo& m : c->methods)
-      if (m.name == n) return &m;
-  return nullptr;
-}
-
-void* MethodCall::ValueArg(int i, const ClassInfo& cls) const {
-  throw ArgumentError("Argument " + std::to_string(i + 1) + ": this caller cannot pass a " + cls.name);
-}
-
-void MethodCall::ReturnValue(const ClassInfo& cls, const void*) {
-  throw ArgumentError("This caller cannot take a " + cls.name + " result");
-}
-
-void MethodCall::CheckObjectArg(int i, const Object* o, const ClassInfo& cls) {
-  const std::string which = "Argument " + std::to_string(i + 1);
-  if (!o) throw ArgumentError(which + " is nil where a " + cls.name + " is needed");
-  if (!o->IsA(cls)) throw ArgumentError(which + " is a " + o->Class().name + ", not a " + cls.name);
-}
-
-void MethodCall::MissingValueArg(int i, const ClassInfo& cls) {
-  throw ArgumentError("Argument " + std::to_string(i + 1) + " is nil where a " + cls.name + " is needed");
-}
-
 bool ClassInfo::DerivesFrom(const ClassInfo& other) const noexcept {
   for (const ClassInfo* c = this; c; c = c->base)
     if (c == &other) return true;

@@ -1,6 +1,9 @@
 // Class descriptors and the class registry: each engine class can be found by
-// name with its base, its fields (name, type tag, accessor) and its methods.
-// Shader uniform binding and the script binding read classes through this.
+// name with its base, how to make one and, for value types, how to copy one.
+// The script binding reads classes through this (what scripts see of a class
+// is what the //@lua marks of its header expose). A class may describe
+// fields (name, type tag, accessor) for code that binds them by name: the
+// shader programs' uniform_ and attribute_ fields.
 #pragma once
 
 #include <concepts>
@@ -75,67 +78,18 @@ struct FieldInfo {
   T& Get(void* self) const { return *static_cast<T*>(address(self)); }
 };
 
-// A wrong argument of a reflected call: nil where an object is needed, an
-// object or value of another class. The fault is the caller's; the script
-// binding reports it as a script error.
+// A wrong argument that the engine finds in a script's call: nil where an
+// object is needed, an object or value of another class. The fault is the
+// caller's; the script binding reports it as a script error.
 class ArgumentError : public EngineError {
  public:
   using EngineError::EngineError;
-};
-
-// The argument and result channel of a reflected method call; the caller
-// (the script binding) implements it. Arguments count from 0 after the
-// receiver; a missing one reads as 0, "" or null.
-class MethodCall {
- public:
-  virtual ~MethodCall() = default;
-  virtual int ArgCount() const = 0;
-  virtual double NumberArg(int i) const = 0;
-  virtual std::string StringArg(int i) const = 0;
-  virtual Object* ObjectArg(int i) const = 0;
-  virtual void ReturnNumber(double v) = 0;
-  virtual void ReturnString(const std::string& v) = 0;
-  virtual void ReturnObject(Object* o) = 0;
-  // Value types (vectors, matrices, ...): the address of argument i's value
-  // when it holds one of class `cls`, null when it is missing or nil; and a
-  // result copied from `value`. Callers without values raise ArgumentError.
-  virtual void* ValueArg(int i, const ClassInfo& cls) const;
-  virtual void ReturnValue(const ClassInfo& cls, const void* value);
-
-  // Argument i as an object of class T; ArgumentError when it is missing,
-  // nil or of another class.
-  template <class T>
-  T& ObjectArgOf(int i) const {
-    Object* o = ObjectArg(i);
-    CheckObjectArg(i, o, T::StaticClass());
-    return static_cast<T&>(*o);
-  }
-  // Argument i as a value of type T; ArgumentError when it is missing or nil.
-  template <class T>
-  T& ValueArgOf(int i) const {
-    void* v = ValueArg(i, T::StaticClass());
-    if (!v) MissingValueArg(i, T::StaticClass());
-    return *static_cast<T*>(v);
-  }
-  template <class T>
-  void ReturnValueOf(const T& v) { ReturnValue(T::StaticClass(), &v); }
-
- private:
-  static void CheckObjectArg(int i, const Object* o, const ClassInfo& cls);
-  [[noreturn]] static void MissingValueArg(int i, const ClassInfo& cls);
-};
-
-struct MethodInfo {
-  std::string name;
-  // `self` as in FieldInfo::address.
-  void (*invoke)(void* self, MethodCall& call) = nullptr;
 };
 
 struct ClassInfo {
   std::string name;
   const ClassInfo* base = nullptr;
   std::vector<FieldInfo> fields;
-  std::vector<MethodInfo> methods;
   // Makes a new instance, or null for abstract classes and value types.
   Object* (*create)() = nullptr;
   // Value types (vectors, matrices, ...) are plain C++ values, not Objects;
@@ -154,7 +108,6 @@ struct ClassInfo {
 
   // Searches this class, then its bases.
   const FieldInfo* FindField(std::string_view n) const;
-  const MethodInfo* FindMethod(std::string_view n) const;
   bool DerivesFrom(const ClassInfo& other) const noexcept;
 };
 
@@ -195,11 +148,6 @@ class ClassBuilder {
     return *this;
   }
 
-  ClassBuilder& Method(std::string name, void (*invoke)(void*, MethodCall&)) {
-    info_.methods.push_back({std::move(name), invoke});
-    return *this;
-  }
-
   // The instance behind a `self` pointer (see FieldInfo::address).
   static C* Self(void* self) {
     if constexpr (std::is_base_of_v<Object, C>)
@@ -231,9 +179,9 @@ class ClassBuilder {
   ClassInfo& info_;
 };
 
-// Makes the descriptor of C once: `describe` fills fields and methods.
-template <class C, class Base, class Describe>
-const ClassInfo& DescribeClass(const char* name, Describe describe) {
+// Makes the descriptor of C once: `describe` fills its fields, if any.
+template <class C, class Base, class Describe = void (*)(ClassBuilder<C>&)>
+const ClassInfo& DescribeClass(const char* name, Describe describe = [](ClassBuilder<C>&) {}) {
   static const ClassInfo* info = [&] {
     auto* ci = new ClassInfo;  // lives for the whole process
     ci->name = name;
@@ -249,8 +197,8 @@ const ClassInfo& DescribeClass(const char* name, Describe describe) {
 }
 
 // Makes the descriptor of a value type C once (no base, no Object).
-template <class C, class Describe>
-const ClassInfo& DescribeValueClass(const char* name, Describe describe) {
+template <class C, class Describe = void (*)(ClassBuilder<C>&)>
+const ClassInfo& DescribeValueClass(const char* name, Describe describe = [](ClassBuilder<C>&) {}) {
   static const ClassInfo* info = [&] {
     auto* ci = new ClassInfo;  // lives for the whole process
     ci->name = name;

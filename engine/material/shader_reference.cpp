@@ -63,16 +63,6 @@ void ForEachBindingField(const ClassInfo& cls, std::string_view prefix, const Cl
 
 const ClassInfo& TShaderReference::StaticClass() {
   return DescribeClass<TShaderReference, Object>("TShaderReference", [](auto& c) {
-    c.template Field<&TShaderReference::name>("name");
-    c.template Field<&TShaderReference::refcount>("refcount");
-    c.template Field<&TShaderReference::program>("program");
-    c.template Field<&TShaderReference::vertObject>("vertObject");
-    c.template Field<&TShaderReference::fragObject>("fragObject");
-    c.template Field<&TShaderReference::fragSource>("fragSource");
-    c.template Field<&TShaderReference::vertSource>("vertSource");
-    c.template Field<&TShaderReference::vertpath>("vertpath");
-    c.template Field<&TShaderReference::fragpath>("fragpath");
-    c.template Field<&TShaderReference::compiled>("compiled");
 #define ENGINE_SHADER_FIELD(n) c.template Field<&TShaderReference::attribute_##n>("attribute_" #n);
     ENGINE_SHADER_ATTRIBUTES(ENGINE_SHADER_FIELD)
 #undef ENGINE_SHADER_FIELD

@@ -15,6 +15,14 @@
 
 namespace engine {
 
+const ClassInfo& TBuffer::StaticClass() {
+  return DescribeClass<TBuffer, Object>("TBuffer");
+}
+
+const ClassInfo& TCustomBuffer::StaticClass() {
+  return DescribeClass<TCustomBuffer, TBuffer>("TCustomBuffer");
+}
+
 namespace {
 
 // The current buffer is held, so a buffer the host lets go of stays usable
@@ -33,7 +41,6 @@ TBuffer*& BackBufferObject() {
   static TBuffer* back = nullptr;
   return back;
 }
-
 
 // The 2D pixel projection of a target with an identity model-view.
 void SetPixelView(int width, int height) {

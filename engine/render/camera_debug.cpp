@@ -13,6 +13,7 @@
 #include "engine/physics/physics_binding.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/spot_light.h"
 #include "engine/scene/body.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/hooks.h"
@@ -88,12 +89,10 @@ void PointLightHelper(const TLight& light) {
   glEnd();
 }
 
-// The spot light's outer cone angle in degrees, from its class's field (the
-// base light has none: 0).
+// The spot light's outer cone angle in degrees (0 for any other light).
 float OuterConeAngle(const TLight& light) {
-  const FieldInfo* f = light.Class().FindField("outerconeangle");
-  if (!f || f->type != FieldType::Float) return 0;
-  return f->Get<float>(const_cast<TLight*>(&light));
+  auto* spot = dynamic_cast<const TSpotLight*>(&light);
+  return spot ? spot->outerconeangle : 0;
 }
 
 void SpotLightHelper(const TLight& light) {

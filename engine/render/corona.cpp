@@ -69,25 +69,11 @@ void IssueQuery(TCorona& corona, TCamera& camera) {
 }  // namespace
 
 const ClassInfo& TCoronaCameraLink::StaticClass() {
-  return DescribeClass<TCoronaCameraLink, Object>("TCoronaCameraLink", [](auto& b) {
-    b.template Field<&TCoronaCameraLink::a>("a");
-    b.template Field<&TCoronaCameraLink::visible>("visible");
-  });
+  return DescribeClass<TCoronaCameraLink, Object>("TCoronaCameraLink");
 }
 
 const ClassInfo& TCorona::StaticClass() {
-  return DescribeClass<TCorona, TEntity>("TCorona", [](ClassBuilder<TCorona>& b) {
-    b.Field<&TCorona::radius>("radius");
-    b.Field<&TCorona::radius1>("radius1");
-    b.Field<&TCorona::radius2>("radius2");
-    b.Field<&TCorona::visible>("visible");
-    b.Field<&TCorona::angle>("angle");
-    b.Field<&TCorona::occlusionfade>("occlusionfade");
-    b.Method("SetRadius", [](void* s, MethodCall& c) {
-      ClassBuilder<TCorona>::Self(s)->SetRadius(static_cast<float>(c.NumberArg(0)),
-                                               static_cast<float>(c.NumberArg(1)));
-    });
-  });
+  return DescribeClass<TCorona, TEntity>("TCorona");
 }
 
 // ---- the entity --------------------------------------------------------------------

@@ -24,24 +24,7 @@ double RoundHalfUp(double v) { return std::floor(v + 0.5); }
 }  // namespace
 
 const ClassInfo& TDirectionalLight::StaticClass() {
-  return DescribeClass<TDirectionalLight, TLight>("TDirectionalLight", [](auto& b) {
-    b.template Field<&TDirectionalLight::area>("area");
-    b.template Field<&TDirectionalLight::viewrange>("viewrange");
-    b.template Field<&TDirectionalLight::currentCascadeLevel>("currentCascadeLevel");
-    b.template Field<&TDirectionalLight::center>("center");
-    b.template Field<&TDirectionalLight::cycle>("cycle");
-    b.template Field<&TDirectionalLight::oldfrustum>("oldfrustum");
-    b.template Field<&TDirectionalLight::drawstep>("drawstep");
-    b.template Field<&TDirectionalLight::drawstep2>("drawstep2");
-    b.template Field<&TDirectionalLight::solid>("solid");
-    b.Method("SetShadowDistance", [](void* s, MethodCall& c) {
-      ClassBuilder<TDirectionalLight>::Self(s)->SetShadowDistance(static_cast<float>(c.NumberArg(0)),
-                                                                  static_cast<int>(c.NumberArg(1)));
-    });
-    b.Method("GetShadowDistance", [](void* s, MethodCall& c) {
-      c.ReturnNumber(ClassBuilder<TDirectionalLight>::Self(s)->GetShadowDistance(static_cast<int>(c.NumberArg(0))));
-    });
-  });
+  return DescribeClass<TDirectionalLight, TLight>("TDirectionalLight");
 }
 
 TDirectionalLight::TDirectionalLight() {

@@ -1,7 +1,7 @@
 // TEmitter: creation, freeing, copying and the fixed-step simulation. The
 // drawing (queueing, vertex updates, sorting, the particle program) is in
-// emitter_draw.cpp; the class descriptor in emitter_class.cpp; the commands,
-// hooks and script functions in emitter_commands.cpp.
+// emitter_draw.cpp; the start-up with the world update's hook in
+// emitter_commands.cpp.
 #include "engine/render/emitter.h"
 
 #include <algorithm>
@@ -15,6 +15,10 @@
 #include "engine/surface/surface.h"
 
 namespace engine {
+
+const ClassInfo& TEmitter::StaticClass() {
+  return DescribeClass<TEmitter, TEntity>("TEmitter");
+}
 
 namespace {
 

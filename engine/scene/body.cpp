@@ -18,6 +18,10 @@
 
 namespace engine {
 
+const ClassInfo& TBody::StaticClass() {
+  return DescribeClass<TBody, TEntity>("TBody");
+}
+
 namespace {
 
 // Room for the moved bodies of one update (8 rows of 100000).

@@ -14,6 +14,10 @@
 
 namespace engine {
 
+const ClassInfo& TController::StaticClass() {
+  return DescribeClass<TController, TBody>("TController");
+}
+
 namespace {
 
 TController*& CurrentSlot() {

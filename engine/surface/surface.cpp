@@ -14,6 +14,10 @@
 
 namespace engine {
 
+const ClassInfo& TSurface::StaticClass() {
+  return DescribeClass<TSurface, Object>("TSurface");
+}
+
 namespace {
 
 std::size_t At(int vertex, int bytes) { return static_cast<std::size_t>(vertex) * static_cast<std::size_t>(bytes); }

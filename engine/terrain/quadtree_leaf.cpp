@@ -66,9 +66,7 @@ bool SurfacePasses(const TSurface& s, int collisiontype) {
 }  // namespace
 
 const ClassInfo& TQuadTreeLeaf::StaticClass() {
-  return DescribeClass<TQuadTreeLeaf, TQuadTreeNode>("TQuadTreeLeaf", [](ClassBuilder<TQuadTreeLeaf>& b) {
-    b.Field<&TQuadTreeLeaf::collisioninvalidated>("collisioninvalidated");
-  });
+  return DescribeClass<TQuadTreeLeaf, TQuadTreeNode>("TQuadTreeLeaf");
 }
 
 // ---- instance access -------------------------------------------------------------

@@ -20,6 +20,10 @@
 
 namespace engine {
 
+const ClassInfo& TTerrain::StaticClass() {
+  return DescribeClass<TTerrain, TBody>("TTerrain");
+}
+
 namespace terrain {
 
 std::string ResolutionProblem(int resolution) {

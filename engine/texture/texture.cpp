@@ -24,38 +24,10 @@ GLenum ImageTarget(const TTextureReference& ref, int face) {
   return target == GL_TEXTURE_CUBE_MAP ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
 }
 
-TTexture* Self(void* self) { return ClassBuilder<TTexture>::Self(self); }
-int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
-float F(MethodCall& c, int i) { return static_cast<float>(c.NumberArg(i)); }
-
-void DescribeMethods(ClassBuilder<TTexture>& b) {
-  b.Method("IsValid", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->IsValid()); });
-  b.Method("Draw", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Draw(F(c, 0), F(c, 1), F(c, 2), F(c, 3))); });
-  b.Method("Index", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Index()); });
-  b.Method("Target", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Target()); });
-  b.Method("Width", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Width(I(c, 0))); });
-  b.Method("Height", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Height(I(c, 0))); });
-  b.Method("Name", [](void* s, MethodCall& c) { c.ReturnString(Self(s)->Name()); });
-  b.Method("Format", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Format(I(c, 0))); });
-  b.Method("Save", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Save(c.StringArg(0))); });
-  b.Method("SetFilter", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->SetFilter(I(c, 0))); });
-  b.Method("Clamp", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Clamp(I(c, 0), I(c, 1), I(c, 2))); });
-  b.Method("SetPixels", [](void* s, MethodCall& c) {
-    c.ReturnNumber(Self(s)->SetPixels(c.ObjectArgOf<TPixmap>(0), I(c, 1), I(c, 2)));
-  });
-  b.Method("GetPixels", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetPixels(I(c, 0), I(c, 1)).get()); });
-  b.Method("GenMipMaps", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->GenMipMaps()); });
-  b.Method("Bind", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Bind(I(c, 0))); });
-}
-
 }  // namespace
 
 const ClassInfo& TTexture::StaticClass() {
-  return DescribeClass<TTexture, Object>("TTexture", [](auto& c) {
-    c.template Field<&TTexture::reference>("reference");
-    c.template Field<&TTexture::isweakreference>("isweakreference");
-    DescribeMethods(c);
-  });
+  return DescribeClass<TTexture, Object>("TTexture");
 }
 
 void TTexture::SetDrawImageHook(DrawImageHook hook) { DrawHook() = hook; }

@@ -15,21 +15,7 @@
 namespace engine {
 
 const ClassInfo& TTextureReference::StaticClass() {
-  return DescribeClass<TTextureReference, Object>("TTextureReference", [](auto& c) {
-    c.template Field<&TTextureReference::refcount>("refcount");
-    c.template Field<&TTextureReference::name>("name");
-    c.template Field<&TTextureReference::_target>("_target");
-    c.template Field<&TTextureReference::_index>("_index");
-    c.template Field<&TTextureReference::framebuffer>("framebuffer");
-    c.template Field<&TTextureReference::renderbuffer>("renderbuffer");
-    c.template Field<&TTextureReference::filter>("filter");
-    c.template Field<&TTextureReference::format>("format");
-    c.template Field<&TTextureReference::_width>("_width");
-    c.template Field<&TTextureReference::_height>("_height");
-    c.template Field<&TTextureReference::clampmode>("clampmode");
-    c.template Field<&TTextureReference::tagname>("tagname");
-    c.template Field<&TTextureReference::leformat>("leformat");
-  });
+  return DescribeClass<TTextureReference, Object>("TTextureReference");
 }
 
 SharedNameMap<TTextureReference>& TTextureReference::NameMap() {

@@ -20,7 +20,7 @@ namespace {
 class EngineCalls : public testing::Test {
  protected:
   void SetUp() override {
-    script::RegisterMethod(nullptr, "Meltdown", [](void*, MethodCall&) { RuntimeError("the reactor melted"); });
+    script::RegisterNative(nullptr, "Meltdown", [](lua_State*) -> int { RuntimeError("the reactor melted"); });
     state = script::CreateLuaState(0);
     ASSERT_EQ(state, script::EngineLuaState());
   }
