@@ -4,30 +4,6 @@
 
 namespace engine {
 
-const char* FieldTypeName(FieldType t) {
-  switch (t) {
-    case FieldType::Int: return "int";
-    case FieldType::Float: return "float";
-    case FieldType::Double: return "double";
-    case FieldType::String: return "string";
-    case FieldType::Object: return "object";
-    case FieldType::Pointer: return "pointer";
-    case FieldType::Vec2: return "vec2";
-    case FieldType::Vec3: return "vec3";
-    case FieldType::Vec4: return "vec4";
-    case FieldType::Quat: return "quat";
-    case FieldType::Mat3: return "mat3";
-    case FieldType::Mat4: return "mat4";
-    case FieldType::Plane: return "plane";
-    case FieldType::Line: return "line";
-    case FieldType::AABB: return "aabb";
-    case FieldType::IntArray: return "int[]";
-    case FieldType::FloatArray: return "float[]";
-    case FieldType::ObjectArray: return "object[]";
-  }
-  return "?";
-}
-
 const ClassInfo& Object::StaticClass() {
   static const ClassInfo* info = [] {
     auto* ci = new ClassInfo;

@@ -222,8 +222,6 @@ struct TMat4 {
 
 static_assert(sizeof(TMat4) == 64 && std::is_standard_layout_v<TMat4>, "TMat4 must be sixteen packed floats");
 
-template <> struct FieldTypeOf<TMat4> { static constexpr FieldType value = FieldType::Mat4; };
-
 // out := b·a, both taken as affine (w column 0, 0, 0, 1): the 3×3 rows of b
 // times a's 3×3 part, out's t = b's t times a's 3×3 part plus a's t, tw = 1.
 // out's iw, jw, kw are not written. out may be a or b.

@@ -52,9 +52,7 @@ template <class Visit>
 void ForEachBindingField(const ClassInfo& cls, std::string_view prefix, const ClassInfo& held, Visit&& visit) {
   for (const ClassInfo* c = &cls; c; c = c->base) {
     for (const FieldInfo& f : c->fields) {
-      if (f.type != FieldType::Object || !f.setObject || !f.name.starts_with(prefix)) continue;
-      const ClassInfo* oc = f.ObjectClass();
-      if (oc && oc->DerivesFrom(held)) visit(f, f.name.substr(prefix.size()));
+      if (f.name.starts_with(prefix) && f.ObjectClass().DerivesFrom(held)) visit(f, f.name.substr(prefix.size()));
     }
   }
 }

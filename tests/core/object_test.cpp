@@ -15,7 +15,6 @@ class Probe : public Object {
   ~Probe() override {
     if (deaths_) ++*deaths_;
   }
-  int value = 7;
   Ref<Probe> child;
 
  private:
@@ -24,7 +23,6 @@ class Probe : public Object {
 
 const ClassInfo& Probe::StaticClass() {
   return DescribeClass<Probe, Object>("Probe", [](auto& c) {
-    c.template Field<&Probe::value>("value");
     c.template Field<&Probe::child>("child");
   });
 }
@@ -78,18 +76,18 @@ TEST(ClassRegistry, FieldsAreFoundByName) {
   ASSERT_NE(ci, nullptr);
   EXPECT_EQ(ci->base, &Object::StaticClass());
 
-  const FieldInfo* value = ci->FindField("value");
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->type, FieldType::Int);
   const FieldInfo* child = ci->FindField("child");
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ(child->type, FieldType::Object);
-  EXPECT_EQ(child->ObjectClass(), &Probe::StaticClass());
+  EXPECT_EQ(&child->ObjectClass(), &Probe::StaticClass());
   EXPECT_EQ(ci->FindField("missing"), nullptr);
 
-  Ref<Probe> p = New<Probe>();
-  value->Get<int>(p.get()) = 21;
-  EXPECT_EQ(p->value, 21);
+  // The field stores and hands back the object in place.
+  Ref<Probe> p = New<Probe>(), kid = New<Probe>();
+  child->setObject(p.get(), kid.get());
+  EXPECT_EQ(p->child.get(), kid.get());
+  EXPECT_EQ(child->getObject(p.get()), kid.get());
+  child->setObject(p.get(), nullptr);
+  EXPECT_EQ(p->child, nullptr);
 
   Ref<Object> made(ci->create());
   EXPECT_TRUE(made->IsA(Probe::StaticClass()));

@@ -132,11 +132,6 @@ TEST(Vector, MathClassesAreRegisteredAsValuesWithTheirTextForm) {
   }
   const TMat4 m = TMat4::FromTranslation({1, 2, 3});
   EXPECT_EQ(class_registry::Find("TMat4")->toString(&m), m.ToString());
-
-  // Engine classes can hold math values as fields of their own type.
-  static_assert(FieldTypeOf<TVec3>::value == FieldType::Vec3);
-  static_assert(FieldTypeOf<TMat4>::value == FieldType::Mat4);
-  static_assert(FieldTypeOf<TAABB>::value == FieldType::AABB);
   const ClassInfo* solid = class_registry::Find("TSolid");
   ASSERT_NE(solid, nullptr);
   EXPECT_FALSE(solid->isValue);
