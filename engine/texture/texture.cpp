@@ -7,17 +7,21 @@
 #include "engine/platform/message_box.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/image_writers.h"
+#include "engine/texture/hooks.h"
 #include "engine/texture/pixmap.h"
 #include "engine/texture/texture_commands.h"
 #include "include/engine.h"
 
 namespace engine {
-namespace {
 
-TTexture::DrawImageHook& DrawHook() {
-  static TTexture::DrawImageHook hook = nullptr;
-  return hook;
+namespace textures {
+TextureHooks& Hooks() {
+  static auto* h = new TextureHooks;  // lives for the whole process
+  return *h;
 }
+}  // namespace textures
+
+namespace {
 
 GLenum ImageTarget(const TTextureReference& ref, int face) {
   const auto target = static_cast<GLenum>(ref._target);
@@ -29,8 +33,6 @@ GLenum ImageTarget(const TTextureReference& ref, int face) {
 const ClassInfo& TTexture::StaticClass() {
   return DescribeClass<TTexture, Object>("TTexture");
 }
-
-void TTexture::SetDrawImageHook(DrawImageHook hook) { DrawHook() = hook; }
 
 TTexture::~TTexture() { Free(); }
 
@@ -50,7 +52,7 @@ int TTexture::IsValid() { return reference && reference->refcount != 0 && refere
 
 int TTexture::Draw(float x, float y, float width, float height) {
   Live();
-  if (DrawHook()) DrawHook()(*this, x, y, width, height);
+  if (auto draw = textures::Hooks().drawImage) draw(*this, x, y, width, height);
   return 0;
 }
 
