@@ -204,18 +204,15 @@ void TCamera::DrawBones() {
 namespace render {
 
 void DrawBoxEdges(const TAABB& b) {
-  glBegin(GL_LINE_LOOP);
-  glVertex3f(b.x0, b.y0, b.z0);
-  glVertex3f(b.x1, b.y0, b.z0);
-  glVertex3f(b.x1, b.y0, b.z1);
-  glVertex3f(b.x0, b.y0, b.z1);
-  glEnd();
-  glBegin(GL_LINE_LOOP);
-  glVertex3f(b.x0, b.y1, b.z0);
-  glVertex3f(b.x1, b.y1, b.z0);
-  glVertex3f(b.x1, b.y1, b.z1);
-  glVertex3f(b.x0, b.y1, b.z1);
-  glEnd();
+  // The bottom and top rings, then the four uprights.
+  for (float y : {b.y0, b.y1}) {
+    glBegin(GL_LINE_LOOP);
+    glVertex3f(b.x0, y, b.z0);
+    glVertex3f(b.x1, y, b.z0);
+    glVertex3f(b.x1, y, b.z1);
+    glVertex3f(b.x0, y, b.z1);
+    glEnd();
+  }
   glBegin(GL_LINES);
   const float corners[4][2] = {{b.x0, b.z0}, {b.x1, b.z0}, {b.x0, b.z1}, {b.x1, b.z1}};
   for (const auto& c : corners) {
