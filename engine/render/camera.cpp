@@ -230,6 +230,7 @@ void TCamera::PublishView() {
   env.cameraMatrix = mat;
   env.cameraInverseMatrix = glInverseMatrix;
   env.cameraModelViewProjection = modelviewprojectionmatrix;
+  env.cameraProjection = projectionmatrix;
 }
 
 void TCamera::DoMatrix() {
