@@ -456,12 +456,9 @@ void TRenderer::DrawReflection(TLayer& main, TLayer& background, TLayer& transpa
   Ref<TCamera> backgroundMirror = ReflectionCamera(waterbackgroundreflectioncamera, *background.world);
   Ref<TCamera> transparencyMirror = ReflectionCamera(watertransparencyreflectioncamera, *transparency.world);
   scene::SetWorld(*main.world);
-  // The main camera's projection too: the water reads the reflection at
-  // the pixels it covers itself.
   for (TCamera* c : {mirror.get(), backgroundMirror.get(), transparencyMirror.get()}) {
     c->SetZoom(camera->zoom);
     c->SetViewRange(camera->nearRange, camera->farRange);
-    c->projMode = camera->projMode;
   }
 
   const int mask = reflectionrendercomponents;
