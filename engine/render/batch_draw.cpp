@@ -108,16 +108,6 @@ void DrawInstances(TSurface& surface, int count) {
   }
 }
 
-// The bone texture bound on the active unit holds matrices, each texel a
-// row: it is read texel by texel, so it takes no anisotropic filtering,
-// whatever level Bind gave it. (A driver may average neighbouring texels for
-// it even at an explicit level of detail, which mixes a bone's translation
-// into its rotation rows: the skinned normals then lean with the figure's
-// place in the world, and a figure away from the origin goes dark.)
-void ReadTexelByTexel() {
-  if (AFilterSupported()) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
-}
-
 // Sets the program's bone-count uniform when it differs from what was set.
 void SetBoneRows(TShaderReference* program, float rows, float& current) {
   if (!program || !program->uniform_bonecount || rows == current) return;
@@ -218,7 +208,6 @@ int TBatch::Draw(TSurface& surface, int shadow) {
           // bones would replace the material's texture on unit 0.
           glActiveTexture(GL_TEXTURE0 + kBoneUnit);
           glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bones->Index()));
-          ReadTexelByTexel();
           PixelStoreScope store;
           store.Unpack(4, 4);
           store.Pack(4, 4);

@@ -124,9 +124,18 @@ int TTexture::Bind(int unit) {
   if (unit != 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   glBindTexture(target, static_cast<GLuint>(ref._index));
   // Without the extension the parameter does not exist; setting it would
-  // only leave an error behind.
-  if (AFilterSupported())
-    glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLint>(AnisotropyLevel()));
+  // only leave an error behind. Anisotropy chooses and blends mip levels
+  // along a slanted footprint: it is for textures filtered through their
+  // mip levels (mode 1, and mode 0, whose GL filters are left as they are).
+  // A texture filtered linear or nearest is read texel for texel (render
+  // targets, shadow maps, bone and height data) and takes level 1: a driver
+  // may otherwise blend its neighbouring texels, which blurs a render
+  // target, softens a shadow and mixes one bone's matrix rows into the
+  // next, and costs a software rasteriser most of a frame's time.
+  if (AFilterSupported()) {
+    const bool mipmapped = ref.filter != ENGINE_FILTER_LINEAR && ref.filter != ENGINE_FILTER_NEAREST;
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, mipmapped ? AnisotropyLevel() : 1.0f);
+  }
   switch (ref.filter) {
     case ENGINE_FILTER_NEAREST:
       glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
