@@ -27,8 +27,9 @@ class TWorld : public Object {
   ENGINE_CLASS(TWorld)
  public:
   // Creation: the new world becomes current, gets its physics world (when
-  // the physics library is loaded), runs the render start-up, and makes its
-  // root group and octree.
+  // the physics library is loaded), its root group and octree, and runs the
+  // render start-up (whose start-up scripts may make worlds of their own);
+  // it is current at the end.
   TWorld();
   // Destroys the physics world while the physics library is loaded.
   ~TWorld() override;
