@@ -1,6 +1,7 @@
 #include "engine/scene/body.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 
@@ -380,7 +381,9 @@ void TBody::Tween(float f) {
 void TBody::AddToActiveList(int thread) {
   if (isactive || !world || thread < 0) return;
   const int count = thread < static_cast<int>(world->countActiveBodies.size()) ? world->countActiveBodies[thread] : 0;
-  if (thread * kActiveBodyRow + count >= kActiveBodyTotal) return;
+  // Counted wide: a script may name any thread, and one past the table's
+  // rows finds no place.
+  if (std::int64_t{thread} * kActiveBodyRow + count >= kActiveBodyTotal) return;
   isactive = 1;
   world->AddActiveBody(thread, this);
 }
