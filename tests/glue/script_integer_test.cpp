@@ -1,7 +1,7 @@
 // Integers from a script that the engine carries into arithmetic: the
-// largest and smallest ints, and a thread past the active-body table, are
-// answered or refused without overflowing (the sanitizer build checks the
-// arithmetic itself).
+// largest and smallest ints, a thread past the active-body table and a
+// triangle past the last, are answered or refused without overflowing (the
+// sanitizer build checks the arithmetic itself).
 #include <cstdlib>
 
 #include "engine/platform/graphics.h"
@@ -68,6 +68,15 @@ const IntegerCase kIntegerCases[] = {
      "local t = CreateTexture(16, 16, 4)\n"
      "BindTexture(t, 2147483647) t:Bind(2147483647) t:Bind(-2147483648)\n"
      "BindTexture(nil, 2147483647) BindTexture(nil, -2147483648) BindTexture(nil, 0)\n"},
+    // A triangle's corner is three times the triangle on: past the last
+    // triangle, however far, is a script error.
+    {"TriangleCorners",
+     "local s = CreateSurface(CreateMesh(nil), nil)\n"
+     "for i = 0, 2 do s:AddVertex(Vec3(i, 0, 0), nil, nil, nil) end\n"
+     "AddTriangle(s, 0, 1, 2)\n"
+     "assert(TriangleVertex(s, 0, 2) == 2)\n"
+     "assert(not pcall(TriangleVertex, s, 2147483647, 2))\n"
+     "assert(not pcall(TriangleVertex, s, -2147483648, -2147483648))\n"},
     {"CubeMapFaces",
      "local c = CreateCubemap(16, 16, 4)\n"
      "local p = c:GetPixels(0, 0)\n"
