@@ -4,6 +4,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/loader_registry.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/message_box.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/image_writers.h"
@@ -21,7 +22,7 @@ TTexture::DrawImageHook& DrawHook() {
 
 GLenum ImageTarget(const TTextureReference& ref, int face) {
   const auto target = static_cast<GLenum>(ref._target);
-  return target == GL_TEXTURE_CUBE_MAP ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+  return target == GL_TEXTURE_CUBE_MAP ? GLEnumAt(GL_TEXTURE_CUBE_MAP_POSITIVE_X, face) : target;
 }
 
 TTexture* Self(void* self) { return ClassBuilder<TTexture>::Self(self); }
@@ -121,7 +122,7 @@ int TTexture::GenMipMaps() {
 int TTexture::Bind(int unit) {
   TTextureReference& ref = Live();
   const auto target = static_cast<GLenum>(ref._target);
-  if (unit != 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  if (unit != 0) glActiveTexture(GLEnumAt(GL_TEXTURE0, unit));
   glBindTexture(target, static_cast<GLuint>(ref._index));
   // Without the extension the parameter does not exist; setting it would
   // only leave an error behind. Anisotropy chooses and blends mip levels

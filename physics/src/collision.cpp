@@ -135,6 +135,7 @@ Collision::~Collision() {
   placed.reset();
   core.reset();
   for (Collision* child : children) Release(child);
+  if (scaledFrom) Release(scaledFrom);
   if (scene)
     for (SceneProxy* p : scene->proxies) {
       Release(p->member);
@@ -450,6 +451,54 @@ int FaceAttribute(const Collision* c, int triangleIndex) {
 void RefreshUsers(Collision* c) {
   for (Body* b : c->users)
     if (b->inWorld) b->world->dynamics->updateSingleAabb(b->rb.get());
+}
+
+Collision* ScaledCopy(Collision* c, const btVector3& s) {
+  Collision* copy = nullptr;
+  if (c->IsConvex()) {
+    // The polyhedron placed at the offset, stretched along the axes of the
+    // collision's space: exact for boxes and hulls, the usual tessellation
+    // for round shapes.
+    const Polyhedron* p = PolyhedronOf(c);
+    if (!p) return nullptr;
+    std::vector<btVector3> points;
+    points.reserve(p->vertices.size());
+    for (const btVector3& v : p->vertices) points.push_back((c->offset * v) * s);
+    copy = MakeHull(points, 0, int(c->userId), nullptr);
+  } else if (c->kind == NEWTON_COLLISION_COMPOUND) {
+    std::vector<Collision*> members;
+    for (Collision* child : c->children) {
+      Collision* m = ScaledCopy(child, s);
+      if (!m) break;
+      members.push_back(m);
+    }
+    if (members.size() == c->children.size()) copy = MakeCompound(members, int(c->userId));
+    for (Collision* m : members) Release(m);
+    if (!copy) return nullptr;
+  } else if (c->kind == NEWTON_COLLISION_TREE && c->tree && !c->tree->building) {
+    const TreeData& t = *c->tree;
+    copy = MakeTree(int(c->userId));
+    Publish(copy);
+    TreeBegin(copy);
+    auto vertex = [&](int i) {
+      const float* v = &t.vertices[size_t(3) * size_t(i)];
+      return btVector3(v[0], v[1], v[2]) * s;
+    };
+    for (size_t k = 0; k < t.attributes.size(); ++k)
+      TreeAddTriangle(copy, vertex(t.indices[3 * k]), vertex(t.indices[3 * k + 1]), vertex(t.indices[3 * k + 2]),
+                      t.attributes[k]);
+    TreeEnd(copy);
+    copy->scaledFrom = c;
+    Retain(c);
+    return copy;
+  } else {
+    return nullptr;
+  }
+  if (!copy) return nullptr;
+  Publish(copy);
+  copy->scaledFrom = c;
+  Retain(c);
+  return copy;
 }
 
 }  // namespace physics
