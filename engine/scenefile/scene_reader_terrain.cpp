@@ -122,7 +122,7 @@ void SceneReader::LoadAlphaMap(TTerrain& t) {
   }
   // The texels are copied into the terrain's own map (a loaded texture is
   // shared with every other load of its file, so it is not drawn into).
-  if (image->width != t.resolution || image->height != t.resolution || !t.SetAlphaMapImage(*image)) {
+  if (!t.SetAlphaMapImage(*image)) {
     log::Warning("Wrong size alphamap \"" + path + "\".");
     return;
   }

@@ -24,12 +24,9 @@ namespace terrain {
 
 std::string ResolutionProblem(int resolution) {
   const int largest = MaxTextureSize();
-  if (resolution >= TTerrain::kSectorResolution && resolution % TTerrain::kSectorResolution == 0 &&
-      resolution <= largest)
-    return {};
-  return "Terrain resolution " + std::to_string(resolution) + " refused: it must be a multiple of " +
-         std::to_string(TTerrain::kSectorResolution) + " from " + std::to_string(TTerrain::kSectorResolution) + " to " +
-         std::to_string(largest) + " (the largest texture).";
+  if (resolution >= TTerrain::kSectorResolution && resolution <= largest) return {};
+  return "Terrain resolution " + std::to_string(resolution) + " refused: it must be from " +
+         std::to_string(TTerrain::kSectorResolution) + " to " + std::to_string(largest) + " (the largest texture).";
 }
 
 }  // namespace terrain
@@ -89,11 +86,15 @@ void TTerrain::Initialize() {
   size = static_cast<float>(resolution) * meterspertile;
   ShaderEnv().terrainScale = scale;
   ShaderEnv().terrainSize = size;
-  if (!InitPhysics()) RuntimeError("Failed to create the terrain's height field.");
+  if (!InitPhysics())
+    RuntimeError("Failed to create the terrain's height field of " + std::to_string(resolution) + " x " +
+                 std::to_string(resolution) + " samples.");
+  // Whole sectors only: the tiles beyond the last one belong to none and
+  // are not drawn.
   sectors = resolution / kSectorResolution;
   detaillevels = kDetailLevels;
   sectorresolution = kSectorResolution;
-  sectorsize = sectors > 0 ? size / static_cast<float>(sectors) : 0;
+  sectorsize = static_cast<float>(kSectorResolution) * meterspertile;
   MakeSectors();
   MakeMaps();
   UpdateMatrix(1);
@@ -108,8 +109,7 @@ void TTerrain::MakeSectors() {
       s->px = i;
       s->py = j;
       s->terrain = this;
-      s->offset = {(static_cast<float>(i) / static_cast<float>(sectors) - 0.5f) * size, 0,
-                   (static_cast<float>(j) / static_cast<float>(sectors) - 0.5f) * size};
+      s->offset = {static_cast<float>(i) * sectorsize - size / 2, 0, static_cast<float>(j) * sectorsize - size / 2};
       s->center = s->offset + TVec3{sectorsize / 2, 0, sectorsize / 2};
       sector.push_back(s);
       s->UpdateAABB();
@@ -199,7 +199,7 @@ void TTerrain::SetScale(const float* v) {
   size = meterspertile * static_cast<float>(resolution);
   ShaderEnv().terrainScale = scale;
   ShaderEnv().terrainSize = size;
-  if (sectors > 0) sectorsize = size / static_cast<float>(sectors);
+  sectorsize = static_cast<float>(sectorresolution) * meterspertile;
   if (had && InitPhysics()) {
     std::copy(samples.begin(), samples.end(), Samples());
     std::copy(tiles.begin(), tiles.end(), Attributes());

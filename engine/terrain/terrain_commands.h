@@ -46,8 +46,8 @@ void SetTerrainTextureConstraints(TTerrain& terrain, float minslope, float maxsl
                                   int layer);
 
 // Copies an image (PNG, JPEG, or a texture file) of the terrain's size into
-// its alpha map, rows as they are; 0, changing nothing, when it does not
-// load or is of another size.
+// its alpha map, rows as they are (see TTerrain::SetAlphaMapImage); 0,
+// changing nothing, when it does not load or is of another size.
 //@lua global int LoadTerrainAlphaMap(TTerrain& terrain, string path) = LoadTerrainAlphamap(terrain, path)
 int LoadTerrainAlphamap(TTerrain& terrain, std::string_view path);
 

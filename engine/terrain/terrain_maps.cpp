@@ -328,12 +328,24 @@ int TTerrain::SaveAlphaMap(std::string_view path) {
 
 int TTerrain::SetAlphaMapImage(const TPixmap& image) {
   if (!alphatexture || !platform::GraphicsOpen()) return 0;
-  if (image.width != resolution || image.height != resolution) return 0;
+  // A DDS file has sides that are multiples of 4 (SaveAlphaMap writes the
+  // map of a terrain of another size so): its first resolution rows and
+  // columns are the map.
+  const int padded = (resolution + 3) / 4 * 4;
+  const bool exact = image.width == resolution && image.height == resolution;
+  if (!exact && (image.width != padded || image.height != padded)) return 0;
   // The texels are copied into the terrain's own map, rows as they are: a
   // loaded texture is shared with every other load of its file and may be
   // compressed, so it is neither drawn into nor attached.
   Ref<TPixmap> rgba = image.Convert(kPixelRGBA8888, 1);
-  SetAlphaData(rgba->pixels.data());
+  std::vector<std::uint8_t> cropped;
+  if (!exact) {
+    const std::size_t row = static_cast<std::size_t>(resolution) * 4;
+    cropped.resize(row * static_cast<std::size_t>(resolution));
+    for (int y = 0; y < resolution; ++y)
+      std::copy_n(rgba->Row(y), row, cropped.data() + static_cast<std::size_t>(y) * row);
+  }
+  SetAlphaData(exact ? rgba->pixels.data() : cropped.data());
   alphatexture->Bind(terrain::kAlphaUnit);
   return 1;
 }
