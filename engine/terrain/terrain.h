@@ -61,7 +61,9 @@ class TTerrain : public TBody {
   // Initialize.
   TTerrain();
 
-  //@lua field readonly
+  // Drawn under the layers (texture unit 12); a scene file's "basetexture"
+  // key or a script sets it.
+  //@lua field
   Ref<TTexture> basetexture;
   //@lua field
   float LODDistance = 150;
