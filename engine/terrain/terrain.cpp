@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <new>
 
 #include "engine/core/log.h"
 #include "engine/core/zeroed.h"
@@ -124,15 +126,18 @@ bool TTerrain::InitPhysics() {
   NewtonWorld* shapeWorld = physics::LibraryLoaded() ? shapes::World() : nullptr;
   if (!shapeWorld || resolution < 2) return false;
 
+  // Arrays the memory cannot hold are a failure to report, like a field the
+  // physics library cannot make.
   const std::size_t count = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
   ZeroedArray<std::uint16_t> elevation = AllocateZeroed<std::uint16_t>(count);
-  if (!elevation) return false;
-  std::vector<std::uint8_t> attributes(count, 0xFF);
+  ZeroedArray<std::uint8_t> attributes = AllocateZeroed<std::uint8_t>(count);
+  if (!elevation || !attributes) return false;
+  std::memset(attributes.get(), 0xFF, count);
   // The full range once, so the collision is made for every height.
   elevation[0] = 65535;
   NewtonCollision* collision =
       physics::NewtonCreateHeightFieldCollision(shapeWorld, resolution, resolution, 0, elevation.get(),
-                                                attributes.data(), meterspertile, scale.y / kFullHeight, 0);
+                                                attributes.get(), meterspertile, scale.y / kFullHeight, 0);
   if (!collision) return false;
   Ref<TShape> s = New<TShape>();
   s->Adopt(collision);
@@ -186,13 +191,19 @@ void TTerrain::SetScale(const float* v) {
   Ref<TTerrain> hold(this);
   const TVec3 old = scale;
   // The samples and tiles move to the new height field exactly as they were.
+  // Without the memory for that copy the scale stays as it is.
   std::vector<std::uint16_t> samples;
   std::vector<std::uint8_t> tiles;
   const std::size_t count = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
   const bool had = HasHeightField();
   if (had) {
-    samples.assign(Samples(), Samples() + count);
-    tiles.assign(Attributes(), Attributes() + count);
+    try {
+      samples.assign(Samples(), Samples() + count);
+      tiles.assign(Attributes(), Attributes() + count);
+    } catch (const std::bad_alloc&) {
+      log::Warning("Terrain scale " + next.ToString() + " ignored: no memory to move the samples.");
+      return;
+    }
   }
   scale = next;
   meterspertile = next.x;
@@ -200,10 +211,15 @@ void TTerrain::SetScale(const float* v) {
   ShaderEnv().terrainScale = scale;
   ShaderEnv().terrainSize = size;
   sectorsize = static_cast<float>(sectorresolution) * meterspertile;
-  if (had && InitPhysics()) {
-    std::copy(samples.begin(), samples.end(), Samples());
-    std::copy(tiles.begin(), tiles.end(), Attributes());
-    UpdateNormals(-1, -1, 1, 1);
+  if (had) {
+    if (InitPhysics()) {
+      std::copy(samples.begin(), samples.end(), Samples());
+      std::copy(tiles.begin(), tiles.end(), Attributes());
+      UpdateNormals(-1, -1, 1, 1);
+    } else {
+      log::Warning("Terrain scale " + next.ToString() + ": the height field could not be made again; the terrain " +
+                   "has none now.");
+    }
   }
   for (const Ref<TSector>& s : sector) {
     TAABB& b = s->aabb;

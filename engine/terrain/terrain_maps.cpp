@@ -75,6 +75,23 @@ std::vector<std::uint8_t> ReadRGBA(TTexture& texture, int unit, int width, int h
   return texels;
 }
 
+// True when the driver reported running out of memory since the last call
+// (it then leaves the map it was making without texels); other errors are
+// dropped with it.
+bool DriverOutOfMemory() {
+  bool out = false;
+  for (int i = 0; i < 32; ++i) {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) break;
+    out = out || e == GL_OUT_OF_MEMORY;
+  }
+  return out;
+}
+
+void CheckMapMemory(const char* map) {
+  if (DriverOutOfMemory()) RuntimeError(std::string("Out of memory for the terrain's ") + map + ".");
+}
+
 // The channel of a layer (1 red to 4 alpha); -1 for one without a channel.
 int ChannelOf(int layer) { return layer >= 1 && layer <= 4 ? layer - 1 : -1; }
 
@@ -87,8 +104,10 @@ void CheckAlphaLayer(int layer) {
 void TTerrain::MakeMaps() {
   Ref<TTerrain> hold(this);
   Collector::Collect();
+  DriverOutOfMemory();  // what came before is not the maps'
   normalbuffer = TBuffer::Create(resolution, resolution, kBufferColor0);
   if (!normalbuffer) RuntimeError("Failed to create buffer.");
+  CheckMapMemory("normal map");
   normaltexture = Ref<TTexture>(normalbuffer->GetColorBuffer(0));
   normaltexture->SetFilter(2);
   normaltexture->Clamp(1, 1, 1);
@@ -97,6 +116,7 @@ void TTerrain::MakeMaps() {
 
   alphabuffer = TBuffer::Create(resolution, resolution, kBufferColor0);
   if (!alphabuffer) RuntimeError("Failed to create buffer.");
+  CheckMapMemory("alpha map");
   alphatexture = Ref<TTexture>(alphabuffer->GetColorBuffer(0));
   alphatexture->SetFilter(2);
   alphatexture->Clamp(1, 1, 1);
@@ -116,6 +136,7 @@ void TTerrain::MakeMaps() {
   heightmap->Clamp(1, 1, 1);
   heightmap->Bind(terrain::kHeightUnit);
   UpdateHeightmap(-1, -1, 1, 1);
+  CheckMapMemory("height map");
   Collector::Collect();
 
   // Flat and upward until the first normal pass.

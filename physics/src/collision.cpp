@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <tuple>
 
 #include "physics/src/height_field_shape.h"
@@ -267,9 +268,11 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
   if (width < 2 || height < 2 || int64_t(width) * height > (int64_t(1) << 28) || !elevation ||
       !Positive(horizontalScale) || !std::isfinite(verticalScale) || verticalScale < 0)
     return nullptr;
-  Collision* c = NewCollision(NEWTON_COLLISION_HEIGHT_FIELD, id, nullptr);
+  // The shape (which copies the arrays) first: when it cannot be had,
+  // nothing else was made.
   auto hf = std::make_unique<HeightFieldShape>(width, height, diagonals, horizontalScale, verticalScale, elevation,
                                                attributes);
+  Collision* c = NewCollision(NEWTON_COLLISION_HEIGHT_FIELD, id, nullptr);
   c->heightField = hf.get();
   c->core = std::move(hf);
   return c;
@@ -624,8 +627,14 @@ PHYSICS_API NewtonCollision* NewtonCreateHeightFieldCollision(const NewtonWorld*
                                                               float horizontalScale, float verticalScale,
                                                               int shapeID) {
   if (!GetWorld(world, __func__)) return nullptr;
-  Collision* c = MakeHeightField(width, height, gridsDiagonals, elevationMap, attributeMap, horizontalScale,
-                                 verticalScale, shapeID);
+  Collision* c = nullptr;
+  try {
+    c = MakeHeightField(width, height, gridsDiagonals, elevationMap, attributeMap, horizontalScale, verticalScale,
+                        shapeID);
+  } catch (const std::bad_alloc&) {
+    Log("%s: no memory for %d x %d samples", __func__, width, height);
+    return nullptr;
+  }
   if (!c) Log("%s: bad size, scale or elevation array", __func__);
   return Publish(c);
 }
