@@ -81,6 +81,13 @@
  *  - Collisions belong to no world; the world arguments of the collision
  *    functions are checked or ignored. NewtonCollisionMakeUnique does nothing
  *    (collisions are never shared behind the caller's back).
+ *  - NewtonSceneCollisionCreateProxies is this library's own, not one of the
+ *    original's: it places many copies of one collision in a scene in one
+ *    call, with the scene's search tree built over them in one balanced pass
+ *    (placing them one at a time, children with equal boxes would make the
+ *    tree a chain). Queries answer as for the same proxies placed one by one.
+ *  - A height field that the memory cannot hold is a null collision with a
+ *    line on stderr, not an exception.
  *
  * Queries
  *  - Ray casts report the nearest hit; a hit at the very end of the ray

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <tuple>
 
 #include "physics/src/height_field_shape.h"
+#include "physics/src/scene_compound.h"
 #include "physics/src/world.h"
 
 namespace physics {
@@ -267,9 +269,11 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
   if (width < 2 || height < 2 || int64_t(width) * height > (int64_t(1) << 28) || !elevation ||
       !Positive(horizontalScale) || !std::isfinite(verticalScale) || verticalScale < 0)
     return nullptr;
-  Collision* c = NewCollision(NEWTON_COLLISION_HEIGHT_FIELD, id, nullptr);
+  // The shape (which copies the arrays) first: when it cannot be had,
+  // nothing else was made.
   auto hf = std::make_unique<HeightFieldShape>(width, height, diagonals, horizontalScale, verticalScale, elevation,
                                                attributes);
+  Collision* c = NewCollision(NEWTON_COLLISION_HEIGHT_FIELD, id, nullptr);
   c->heightField = hf.get();
   c->core = std::move(hf);
   return c;
@@ -277,23 +281,48 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
 
 Collision* MakeScene(int id) {
   Collision* c = NewCollision(NEWTON_COLLISION_SCENE, id, nullptr);
-  c->core = std::make_unique<btCompoundShape>(true);
+  c->core = std::make_unique<SceneCompound>();
   c->scene = std::make_unique<SceneData>();
   return c;
 }
 
-SceneProxy* AddProxy(Collision* scene, Collision* member, const btTransform& matrix) {
-  auto* compound = static_cast<btCompoundShape*>(scene->core.get());
+namespace {
+
+// The proxy of the scene's child `index`, just added.
+SceneProxy* NewProxy(Collision* scene, Collision* member, const btTransform& matrix, int index) {
   auto* p = new SceneProxy;
   p->scene = scene;
   p->member = member;
   p->matrix = matrix;
-  p->index = compound->getNumChildShapes();
-  compound->addChildShape(matrix, member->shape);
+  p->index = index;
   Retain(member);
   scene->scene->proxies.push_back(p);
   p->handle = AddHandle(Kind::kProxy, p);
   return p;
+}
+
+}  // namespace
+
+SceneProxy* AddProxy(Collision* scene, Collision* member, const btTransform& matrix) {
+  auto* compound = static_cast<btCompoundShape*>(scene->core.get());
+  const int index = compound->getNumChildShapes();
+  compound->addChildShape(matrix, member->shape);
+  return NewProxy(scene, member, matrix, index);
+}
+
+std::vector<SceneProxy*> AddProxies(Collision* scene, const std::vector<Collision*>& members,
+                                    const std::vector<btTransform>& matrices) {
+  auto* compound = static_cast<SceneCompound*>(scene->core.get());
+  const int first = compound->getNumChildShapes();
+  std::vector<btCollisionShape*> shapes;
+  shapes.reserve(members.size());
+  for (Collision* m : members) shapes.push_back(m->shape);
+  compound->AddChildren(int(members.size()), shapes.data(), matrices.data());
+  std::vector<SceneProxy*> made;
+  made.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i)
+    made.push_back(NewProxy(scene, members[i], matrices[i], first + int(i)));
+  return made;
 }
 
 void RemoveProxy(SceneProxy* p) {
@@ -647,8 +676,14 @@ PHYSICS_API NewtonCollision* NewtonCreateHeightFieldCollision(const NewtonWorld*
                                                               float horizontalScale, float verticalScale,
                                                               int shapeID) {
   if (!GetWorld(world, __func__)) return nullptr;
-  Collision* c = MakeHeightField(width, height, gridsDiagonals, elevationMap, attributeMap, horizontalScale,
-                                 verticalScale, shapeID);
+  Collision* c = nullptr;
+  try {
+    c = MakeHeightField(width, height, gridsDiagonals, elevationMap, attributeMap, horizontalScale, verticalScale,
+                        shapeID);
+  } catch (const std::bad_alloc&) {
+    Log("%s: no memory for %d x %d samples", __func__, width, height);
+    return nullptr;
+  }
   if (!c) Log("%s: bad size, scale or elevation array", __func__);
   return Publish(c);
 }

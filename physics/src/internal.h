@@ -151,6 +151,10 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
                            float horizontalScale, float verticalScale, int id);
 Collision* MakeScene(int id);
 SceneProxy* AddProxy(Collision* scene, Collision* member, const btTransform& matrix);
+// Member i placed at matrices[i], for every i, with the scene's search tree
+// built over them in one pass (see SceneCompound).
+std::vector<SceneProxy*> AddProxies(Collision* scene, const std::vector<Collision*>& members,
+                                    const std::vector<btTransform>& matrices);
 void RemoveProxy(SceneProxy* proxy);
 // Refreshes the broadphase boxes of the bodies built on a collision.
 void RefreshUsers(Collision* c);
