@@ -19,8 +19,9 @@ export MESA_SHADER_CACHE_DISABLE=true
 # For sanitizer builds (ignored otherwise): system libraries' leaks are
 # suppressed, and the leak checker does not follow __tls_get_addr, whose
 # guess at dynamic TLS blocks can hand it a bogus range to scan (a crash of
-# its own at exit, "Tracer caught signal 11").
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:intercept_tls_get_addr=0"
+# its own at exit, "Tracer caught signal 11"). The path is quoted: the
+# checkout's folder may have blanks.
+export LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp':intercept_tls_get_addr=0"
 status=0
 (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@") || status=$?
