@@ -405,9 +405,9 @@ TVec3 TFormVectorMat(const TVec3& v, const TMat4* src, const TMat4* dst) {
 }
 
 TVec3 TFormNormalMat(const TVec3& n, const TMat4* src, const TMat4* dst) {
-  TVec3 out = TFormVectorMat(n, src, dst);
-  out.Normalize(out);
-  return out;
+  // Normalize's result, not its out: a zero or NaN length leaves the out as
+  // it was and gives the zero vector.
+  return TFormVectorMat(n, src, dst).Normalize();
 }
 
 TQuat TFormQuatMat(const TQuat& q, const TMat4* src, const TMat4* dst) {

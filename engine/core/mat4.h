@@ -240,7 +240,7 @@ void Mat4MulAffine(const float* a, const float* b, float* out);
 // that of dst; null stands for world space.
 TVec3 TFormPointMat(const TVec3& p, const TMat4* src, const TMat4* dst);
 TVec3 TFormVectorMat(const TVec3& v, const TMat4* src, const TMat4* dst);
-// TFormVectorMat normalised (a zero result stays zero); not the inverse
+// TFormVectorMat normalised (a zero or NaN result gives the zero vector); not the inverse
 // transpose.
 TVec3 TFormNormalMat(const TVec3& n, const TMat4* src, const TMat4* dst);
 TQuat TFormQuatMat(const TQuat& q, const TMat4* src, const TMat4* dst);

@@ -29,6 +29,10 @@ struct ShaderEnvironment {
   TMat4 cameraMatrix;         // global matrix: rows i, j, k, t
   TMat4 cameraInverseMatrix;
   TMat4 cameraModelViewProjection;
+  // Its projection, perspective or orthographic, as OpenGL takes it: the
+  // passes that read a depth buffer back into eye space use it
+  // ("cameraprojectionmatrix").
+  TMat4 cameraProjection;
 
   // The ambient light of the current world; null while no world is current
   // (the ambient uniform is then left alone). The world keeps it pointed at

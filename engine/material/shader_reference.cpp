@@ -250,6 +250,10 @@ void TShaderReference::SetUniforms() {
     if (uniform_camerainversemat4) uniform_camerainversemat4->SetMat4(env.cameraInverseMatrix.Pointer(), 1);
     if (uniform_modelviewprojectionmatrix)
       uniform_modelviewprojectionmatrix->SetMat4(env.cameraModelViewProjection.Pointer(), 1);
+    // No field of its own: looked up by name (a name the program lacks is
+    // remembered as missing).
+    static const std::string kProjection = "cameraprojectionmatrix";
+    if (TUniform* projection = GetUniform(kProjection, 0)) projection->SetMat4(env.cameraProjection.Pointer(), 1);
   }
   if (uniform_vegetationviewdistance) uniform_vegetationviewdistance->SetFloat(env.vegetationViewDistance);
   if (uniform_vegetationheight) uniform_vegetationheight->SetFloat(env.vegetationHeight);

@@ -233,6 +233,7 @@ void TCamera::PublishView() {
   env.cameraMatrix = mat;
   env.cameraInverseMatrix = glInverseMatrix;
   env.cameraModelViewProjection = modelviewprojectionmatrix;
+  env.cameraProjection = projectionmatrix;
 }
 
 void TCamera::DoMatrix() {

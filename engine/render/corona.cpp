@@ -211,9 +211,10 @@ void TCorona::Render(TCamera& camera) {
   if (!(alpha > 0)) return;
   TShader& program = CoronaShader();
 
-  // Drawn over everything, added to what lies below unless the material
-  // blends otherwise.
-  const render::SpriteDrawState state(true, true);
+  // Depth-tested like the rest of the camera's view (nearer geometry hides
+  // the quad; the fade above answers only for its centre), and added to
+  // what lies below unless the material blends otherwise.
+  const render::SpriteDrawState state(true);
   SetShader(&program);
   TMaterial* m =
       material && material->IsA(TMaterial::StaticClass()) ? static_cast<TMaterial*>(material.get()) : nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/material/shader_environment.h"
 #include "engine/platform/glcaps.h"
@@ -111,8 +112,11 @@ void TDirectionalLight::UpdateAABB() {
 // ---- shadow atlas ------------------------------------------------------------------------
 
 int TDirectionalLight::CreateShadowmap() {
-  const int size = 2 * shadowMapResolution;
-  if (!ShadowSizeFits(size)) return 0;
+  // Doubled wide: a resolution set from a script may be any int, and an
+  // atlas past the card's limit is refused like any other.
+  const long long atlas = 2LL * shadowMapResolution;
+  if (atlas > std::numeric_limits<int>::max() || !ShadowSizeFits(static_cast<int>(atlas))) return 0;
+  const int size = static_cast<int>(atlas);
   shadowmap.reset();
   shadowbuffer = MakeShadowBuffer(size, 0);
   if (!shadowbuffer) return 0;

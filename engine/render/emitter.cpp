@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
+#include "engine/core/class_registry.h"
 #include "engine/render/hooks.h"
 #include "engine/scene/group.h"
 #include "engine/scene/space_transform.h"
@@ -381,6 +383,9 @@ void TEmitter::CatchUp() {
 // ---- creation and the world's update ---------------------------------------------------
 
 Ref<TEmitter> CreateEmitter(int intensity, int lifetime, const TVec3* velocity, int cyclemode, TEntity* parent) {
+  if (intensity > TEmitter::kMaxParticles)
+    throw ArgumentError("An emitter cannot hold " + std::to_string(intensity) + " particles (at most " +
+                        std::to_string(TEmitter::kMaxParticles) + ")");
   Ref<TEmitter> e = New<TEmitter>();
   e->intensity = intensity;
   e->lifetime = lifetime;

@@ -433,6 +433,9 @@ void TRenderer::DrawTransparency(TLayer& transparency, TLayer& main) {
   view->SetMatrix(mainCamera->mat);
   view->SetZoom(mainCamera->zoom);
   view->SetViewRange(mainCamera->nearRange, mainCamera->farRange);
+  // The same projection too: what it draws lies over the main world's image
+  // and depth, and the effects after it read that depth through its view.
+  view->projMode = mainCamera->projMode;
   render::RenderWorld(*transparency.world, kRenderAll);
   MakeWorldCurrent(remembered.get());
 }

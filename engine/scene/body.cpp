@@ -1,6 +1,7 @@
 #include "engine/scene/body.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 
@@ -29,6 +30,14 @@ constexpr int kActiveBodyRow = 100000;
 constexpr int kActiveBodyTotal = 800000;
 // The callback id of a body's collision filter.
 constexpr int kCallbackCollisionFilter = ENGINE_CALLBACK_COLLISION_FILTER;
+
+// The physics library reports matrices without scale (its collision is
+// stretched instead): a moved body keeps the scale of its axes.
+void KeepScale(TMat4& m, const TVec3& scale) {
+  float* r = m.Pointer();
+  for (int axis = 0; axis < 3; ++axis)
+    for (int k = 0; k < 3; ++k) r[4 * axis + k] *= scale.Pointer()[axis];
+}
 
 std::map<std::string, Ref<TBodyRef>>& BodyReferences() {
   static auto* m = new std::map<std::string, Ref<TBodyRef>>;
@@ -360,7 +369,9 @@ void TBody::Tween(float f) {
   Ref<TBody> hold(this);
   quaternion = prevquat.Slerp(nextquat, f);
   const TVec3 p = prevmat.Translation(), n = nextmat.Translation();
+  const TVec3 s = mat.Scale();
   mat = TMat4::FromRotation(quaternion);
+  KeepScale(mat, s);
   mat.tx = p.x * (1 - f) + n.x * f;
   mat.ty = p.y * (1 - f) + n.y * f;
   mat.tz = p.z * (1 - f) + n.z * f;
@@ -373,7 +384,9 @@ void TBody::Tween(float f) {
 void TBody::AddToActiveList(int thread) {
   if (isactive || !world || thread < 0) return;
   const int count = thread < static_cast<int>(world->countActiveBodies.size()) ? world->countActiveBodies[thread] : 0;
-  if (thread * kActiveBodyRow + count >= kActiveBodyTotal) return;
+  // Counted wide: a script may name any thread, and one past the table's
+  // rows finds no place.
+  if (std::int64_t{thread} * kActiveBodyRow + count >= kActiveBodyTotal) return;
   isactive = 1;
   world->AddActiveBody(thread, this);
 }
@@ -507,7 +520,9 @@ void ShowMovedBody(TEntity& e, float fraction, int exact) {
   }
   b->Tween(fraction);
   if (exact) {
+    const TVec3 s = b->mat.Scale();
     b->mat = b->nextmat;
+    KeepScale(b->mat, s);
     b->UpdateLocalOrientation();
     b->localOrientationChanged = 1;
     b->DoUpdateMatrixStuff();

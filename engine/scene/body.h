@@ -160,7 +160,8 @@ class TBody : public TEntity {
   //@lua TVec3 CalcVelocity(TVec3& target, float rate)
   TVec3 CalcVelocity(const TVec3& target, float rate);
 
-  // Blends the drawn matrix between prevmat and nextmat at fraction f.
+  // Blends the drawn matrix between prevmat and nextmat at fraction f; the
+  // body keeps its scale (the physics matrices carry none).
   //@lua void Tween(float f)
   void Tween(float f);
   //@lua void AddToActiveList(int thread)

@@ -72,13 +72,18 @@ TWorld::TWorld()
       nodeupdatelist(NewList()),
       cuedchannels(NewList()) {
   if (DetachedConstruction::Active()) return;
+  // The render start-up may run the start-up scripts, which may make worlds
+  // and frameworks of their own (each made current in turn) and collect:
+  // the world being made holds itself until its maker takes it, and is
+  // whole (root group, octree) before any script can reach it.
+  Ref<TWorld> self(this);
   Ref<TWorld> previous = S().current;
   SetCurrent(this);
   try {
     CreatePhysicsWorld();
-    if (auto startup = scene::Hooks().world.renderStartup) startup(*this);
     root = TGroup::CreateRoot();
     octree = TOctreeNode::Create(kDefaultSize, kOctreeMinimumNodeSize);
+    if (auto startup = scene::Hooks().world.renderStartup) startup(*this);
   } catch (...) {
     // A world that failed half-way is not left current.
     if (S().current.get() == this) S().current = previous;
@@ -86,6 +91,8 @@ TWorld::TWorld()
     newtonWorld = nullptr;
     throw;
   }
+  // A new world is current, whatever the scripts made current meanwhile.
+  SetCurrent(this);
 }
 
 void TWorld::CreatePhysicsWorld() {

@@ -27,8 +27,9 @@ class TWorld : public Object {
   ENGINE_CLASS(TWorld)
  public:
   // Creation: the new world becomes current, gets its physics world (when
-  // the physics library is loaded), runs the render start-up, and makes its
-  // root group and octree.
+  // the physics library is loaded), its root group and octree, and runs the
+  // render start-up (whose start-up scripts may make worlds of their own);
+  // it is current at the end.
   TWorld();
   // Destroys the physics world while the physics library is loaded.
   ~TWorld() override;
@@ -151,7 +152,8 @@ class TWorld : public Object {
   // One update (world_update.cpp): whole physics steps of 1/60 s from the
   // speed and the carried fraction, at most kMaxPhysicsStepsPerUpdate, with
   // the host's and the scripts' hooks, then the moved bodies, the collision
-  // events and the upkeep of sounds, emitters and messages. Returns 0.
+  // events and the upkeep of sounds, emitters and messages. Returns 0. An
+  // allocation that fails anywhere in it is an engine error.
   //@lua int Update(float speed)
   virtual int Update(float speed);
 
@@ -196,6 +198,7 @@ class TWorld : public Object {
 
  private:
   void CreatePhysicsWorld();
+  int RunUpdate(float speed);
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 // the collision events and the upkeep of sounds, emitters and messages.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/audio/source.h"
+#include "engine/core/error.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/clock.h"
 #include "engine/scene/body.h"
@@ -80,6 +82,14 @@ void DispatchCollisionEvents() {
 }  // namespace
 
 int TWorld::Update(float speed) {
+  try {
+    return RunUpdate(speed);
+  } catch (const std::bad_alloc&) {
+    RuntimeError("Out of memory in the world update");
+  }
+}
+
+int TWorld::RunUpdate(float speed) {
   Ref<TWorld> hold(this);
   const scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   const bool physicsWorld = newtonWorld && physics::LibraryLoaded();

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,21 @@ const ClassInfo& TSurface::StaticClass() {
 namespace {
 
 std::size_t At(int vertex, int bytes) { return static_cast<std::size_t>(vertex) * static_cast<std::size_t>(bytes); }
+
+// The vertex at an index position. A position outside the indices is the
+// caller's mistake: a script sees a script error, an export ends the process
+// as for every engine error.
+int IndexAt(const TSurface& s, std::int64_t position) {
+  const int size = s.IndiceSize();
+  if (!size || position < 0 || position >= s.CountIndices())
+    throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
+  const std::size_t at = At(static_cast<int>(position), size);
+  switch (size) {
+    case 1: return s.indicearray->data.PeekByte(at);
+    case 2: return s.indicearray->data.PeekShort(at);
+    default: return s.indicearray->data.PeekInt(at);
+  }
+}
 
 void Lock(const Ref<TVertexArray>& a) {
   if (a) a->Lock();
@@ -67,21 +83,13 @@ int TSurface::CountTriangles() const {
   return size ? static_cast<int>(indicearray->data.Size() / (3 * static_cast<std::size_t>(size))) : 0;
 }
 
-int TSurface::IndiceVertex(int position) const {
-  const int size = IndiceSize();
-  // A position outside the indices is the caller's mistake: a script sees a
-  // script error, an export ends the process as for every engine error.
-  if (!size || position < 0 || position >= CountIndices())
-    throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
-  const std::size_t at = At(position, size);
-  switch (size) {
-    case 1: return indicearray->data.PeekByte(at);
-    case 2: return indicearray->data.PeekShort(at);
-    default: return indicearray->data.PeekInt(at);
-  }
-}
+int TSurface::IndiceVertex(int position) const { return IndexAt(*this, position); }
 
-int TSurface::TriangleVertex(int triangle, int corner) const { return IndiceVertex(3 * triangle + corner); }
+// The position counted wide: a triangle and corner a caller names may lie
+// past int.
+int TSurface::TriangleVertex(int triangle, int corner) const {
+  return IndexAt(*this, 3 * std::int64_t{triangle} + corner);
+}
 
 void TSurface::CheckVertex(int vertex) const {
   if (vertex < 0 || vertex >= CountVertices())

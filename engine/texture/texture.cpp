@@ -4,6 +4,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/loader_registry.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/message_box.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/image_writers.h"
@@ -25,7 +26,7 @@ namespace {
 
 GLenum ImageTarget(const TTextureReference& ref, int face) {
   const auto target = static_cast<GLenum>(ref._target);
-  return target == GL_TEXTURE_CUBE_MAP ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+  return target == GL_TEXTURE_CUBE_MAP ? GLEnumAt(GL_TEXTURE_CUBE_MAP_POSITIVE_X, face) : target;
 }
 
 }  // namespace
@@ -95,12 +96,21 @@ int TTexture::GenMipMaps() {
 int TTexture::Bind(int unit) {
   TTextureReference& ref = Live();
   const auto target = static_cast<GLenum>(ref._target);
-  if (unit != 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  if (unit != 0) glActiveTexture(GLEnumAt(GL_TEXTURE0, unit));
   glBindTexture(target, static_cast<GLuint>(ref._index));
   // Without the extension the parameter does not exist; setting it would
-  // only leave an error behind.
-  if (AFilterSupported())
-    glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLint>(AnisotropyLevel()));
+  // only leave an error behind. Anisotropy chooses and blends mip levels
+  // along a slanted footprint: it is for textures filtered through their
+  // mip levels (mode 1, and mode 0, whose GL filters are left as they are).
+  // A texture filtered linear or nearest is read texel for texel (render
+  // targets, shadow maps, bone and height data) and takes level 1: a driver
+  // may otherwise blend its neighbouring texels, which blurs a render
+  // target, softens a shadow and mixes one bone's matrix rows into the
+  // next, and costs a software rasteriser most of a frame's time.
+  if (AFilterSupported()) {
+    const bool mipmapped = ref.filter != ENGINE_FILTER_LINEAR && ref.filter != ENGINE_FILTER_NEAREST;
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, mipmapped ? AnisotropyLevel() : 1.0f);
+  }
   switch (ref.filter) {
     case ENGINE_FILTER_NEAREST:
       glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -127,7 +127,7 @@ void TTextureReference::SetPixels(const TPixmap& pixmap, int level, int face) {
                  GL_UNSIGNED_BYTE, data);
   } else {
     const GLenum imageTarget = target == GL_TEXTURE_CUBE_MAP
-                                   ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
+                                   ? GLEnumAt(GL_TEXTURE_CUBE_MAP_POSITIVE_X, face)
                                    : target;
     glTexImage2D(imageTarget, level, static_cast<GLint>(internal), pixmap.width, pixmap.height, 0, pixelFormat,
                  GL_UNSIGNED_BYTE, data);
