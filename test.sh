@@ -16,6 +16,13 @@ export LP_NUM_THREADS=2
 export ALSOFT_DRIVERS=null
 # No driver state shared between runs: the GL driver's shader cache is off.
 export MESA_SHADER_CACHE_DISABLE=true
+# No test talks to a desktop session's message bus. Without this, SDL looks
+# for one at every window's start (through X11 autolaunch under Xvfb), and
+# the bus library keeps a block from the attempt that the leak checker of
+# the sanitizer build then has to match against its suppressions: reading
+# the program's debug information for that cost each GL test a third of a
+# second.
+export DBUS_SESSION_BUS_ADDRESS="disabled:"
 # For sanitizer builds (ignored otherwise): system libraries' leaks are
 # suppressed, and the leak checker does not follow __tls_get_addr, whose
 # guess at dynamic TLS blocks can hand it a bogus range to scan (a crash of
