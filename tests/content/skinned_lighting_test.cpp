@@ -20,19 +20,12 @@ namespace {
 
 using namespace engine;
 
-constexpr int kWidth = 64, kHeight = 48;
-
-class SkinnedLighting : public ContentTest {
+class SkinnedLighting : public FrameContentTest {
  protected:
   void SetUp() override {
     ContentTest::SetUp();
     if (HasFatalFailure()) return;
-    fw_ = test_support::OpenFramework();
-    ASSERT_TRUE(fw_);
-    fw_->SetStats(0);
-    fw_->main->world->AmbientLight = {0, 0, 0};
-    target_ = test_support::UseFrameTarget(kWidth, kHeight);
-    ASSERT_TRUE(target_);
+    ASSERT_NO_FATAL_FAILURE(OpenFrame({0, 0, 0}));
     TFilter(1);
     AFilter(static_cast<float>(MaxAFilter()));
     npc_ = LoadModel("abstract::sw_npc.gmf", nullptr, nullptr);
@@ -51,8 +44,7 @@ class SkinnedLighting : public ContentTest {
     light_.reset();
     AFilter(1);
     TFilter(0);
-    test_support::CloseFramework(fw_, target_);
-    ContentTest::TearDown();
+    FrameContentTest::TearDown();
   }
 
   // The mean brightness (0 to 255) of the figure's middle, with the NPC at
@@ -83,8 +75,6 @@ class SkinnedLighting : public ContentTest {
     return sum / n;
   }
 
-  Ref<TFramework> fw_;
-  Ref<TBuffer> target_;
   Ref<TModel> npc_;
   Ref<TSpotLight> light_;
 };
