@@ -25,7 +25,12 @@ namespace {
 using namespace engine;
 
 // A view that culls nothing and keeps draw queues.
-class QueueingView : public test_support::OpenView, public DrawQueues {};
+class QueueingView : public test_support::OpenView, public DrawQueues {
+ public:
+  void QueueSurface(TEntity& e, TSurface& s, const float* skinning) override {
+    DrawQueues::QueueSurface(*this, e, s, skinning);
+  }
+};
 
 struct Scene {
   Ref<TWorld> world;

@@ -2,7 +2,7 @@
 # A static library engine_<name> made of every .cpp in engine/<name>/.
 # USES names the engine folders below this one whose headers it includes;
 # they must come earlier in ENGINE_LAYERS, and the layers test holds every
-# #include "engine/..." of the folder to them.
+# include of a file under the folder to them.
 function(engine_subsystem name)
   cmake_parse_arguments(ARG "" "" "USES;DEPS" ${ARGN})
   list(FIND ENGINE_LAYERS ${name} own)
@@ -37,6 +37,7 @@ function(engine_test name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  engine_test_code(test_${name})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # Each suite runs in a small folder of its own: the engine registers its
   # current folder at start-up and writes its log there.
@@ -57,4 +58,34 @@ function(engine_test name)
     "    ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+endfunction()
+
+# engine_test_code(<target> [NO_PCH])
+# How test code is compiled. The code under test is the engine's, built as
+# the build type asks; the tests' own code is built for compile speed in the
+# usual build type (RelWithDebInfo): optimised for debugging (-Og) with line
+# tables only (-g1), which keeps failures' backtraces and makes a test file
+# compile in less than half the time. The test programs share one
+# precompiled header (GoogleTest, GoogleMock and the standard headers most
+# tests include), made by the first of them and reused by the others;
+# NO_PCH leaves it out (libraries, compiled position-independent, cannot
+# share it with programs).
+function(engine_test_code target)
+  cmake_parse_arguments(ARG "NO_PCH" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+  # SDL's flags define _REENTRANT for whatever links the engine; the other
+  # test programs define it too, or the shared header would not fit them.
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  get_property(owner GLOBAL PROPERTY ENGINE_TEST_PCH_OWNER)
+  if(ARG_NO_PCH)
+    return()
+  elseif(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+      <map> <memory> <set> <sstream> <string> <utility> <vector>)
+    set_property(GLOBAL PROPERTY ENGINE_TEST_PCH_OWNER ${target})
+  endif()
 endfunction()

@@ -4,8 +4,7 @@
 // (sw::Handle, 0 for none) that GameState never frees. Every game function
 // takes the GameState, or the record, it works on.
 //
-// Records are listed in their layout order with their initial values. Game
-// helpers add the fields of their own areas here with small, targeted edits.
+// Records are listed in their layout order with their initial values.
 //
 // Tests: tests/game/game_fixture.h has the shared test support: a fake engine
 // table (every bound pointer set to a recording stub; input, time, entities,

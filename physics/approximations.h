@@ -70,9 +70,24 @@
  *    the hull otherwise.
  *  - Tree faces are split into triangles; all of them keep the face's
  *    attribute. Triangles are two-sided for ray casts and collisions.
+ *  - A body takes the scale of the matrix it is made or moved with (the
+ *    lengths of its x, y and z rows): it collides with its collision
+ *    stretched along the collision's own axes, which NewtonBodyGetCollision
+ *    returns; handed to NewtonCreateBody or NewtonBodySetCollision, that
+ *    stretched collision stands for the one it stretches. Stretched convex
+ *    shapes are hulls (round ones of their tessellation above); height
+ *    fields and scenes are not stretched. The body's own matrix, as
+ *    NewtonBodyGetMatrix and the transform callback give it, has no scale.
  *  - Collisions belong to no world; the world arguments of the collision
  *    functions are checked or ignored. NewtonCollisionMakeUnique does nothing
  *    (collisions are never shared behind the caller's back).
+ *  - NewtonSceneCollisionCreateProxies is this library's own, not one of the
+ *    original's: it places many copies of one collision in a scene in one
+ *    call, with the scene's search tree built over them in one balanced pass
+ *    (placing them one at a time, children with equal boxes would make the
+ *    tree a chain). Queries answer as for the same proxies placed one by one.
+ *  - A height field that the memory cannot hold is a null collision with a
+ *    line on stderr, not an exception.
  *
  * Queries
  *  - Ray casts report the nearest hit; a hit at the very end of the ray

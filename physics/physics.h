@@ -247,6 +247,7 @@ typedef void (*NewtonUserBilateralGetInfoFunc)(const NewtonJoint* userJoint, voi
   X(NewtonCollision*, NewtonCreateHeightFieldCollision, (const NewtonWorld* world, int width, int height, int gridsDiagonals, const unsigned short* elevationMap, const unsigned char* attributeMap, float horizontalScale, float verticalScale, int shapeID)) /* copies both arrays */ \
   X(NewtonCollision*, NewtonCreateSceneCollision, (const NewtonWorld* world, int shapeID)) /* static set of placed collisions */ \
   X(NewtonSceneProxy*, NewtonSceneCollisionCreateProxy, (NewtonCollision* scene, NewtonCollision* collision, const float* matrix)) /* places a collision */ \
+  X(int, NewtonSceneCollisionCreateProxies, (NewtonCollision* scene, NewtonCollision* collision, int count, const float* matrices, NewtonSceneProxy** proxies)) /* places count copies at once (16 floats of matrix each, proxies written to proxies when given), the scene's search tree built over them in one pass; the number placed */ \
   X(void, NewtonSceneCollisionDestroyProxy, (NewtonCollision* scene, NewtonSceneProxy* proxy)) /* removes it */  \
   X(void, NewtonSceneProxySetMatrix, (NewtonSceneProxy* proxy, const float* matrix)) /* moves it */              \
   X(void, NewtonSceneProxyGetMatrix, (NewtonSceneProxy* proxy, float* matrix)) /* its placement */               \

@@ -12,18 +12,13 @@
 uniform sampler2D texture0;
 uniform vec2 buffersize;  // the target's size
 #ifdef TB_DOF_ACROSS
+include "eye_space.glsl"
 uniform sampler2D texture1;
-uniform vec2 camerarange;  // near, far
 #ifdef DOFMODE
 uniform vec2 doffarrange;
 #else
 uniform vec2 dofnearrange;
 #endif
-
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
 
 float Amount(vec2 uv) {
   float depth = texture2D(texture1, uv).r;

@@ -3,16 +3,12 @@
 // its four neighbours, the image (unit 1, linearly filtered) is softened
 // there by a tent over the pixel and its neighbours; everywhere else the
 // pixel is written as it is.
+include "eye_space.glsl"
+
 uniform sampler2D texture1;
 uniform sampler2D texture2;
 uniform sampler2D texture3;
 uniform vec2 buffersize;
-uniform vec2 camerarange;  // near, far
-
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
 
 float Edge(vec2 uv, vec2 offset, float z, vec3 normal) {
   float other = EyeDepth(texture2D(texture3, uv + offset).r);

@@ -4,9 +4,11 @@
 // fall-off, and the shadow-map tests at each quality.
 //
 // Spaces: positions and normals are in the eye space of the geometry
-// buffer's normals (x right, y up, the view along -z). The engine hands
-// light positions, directions and lookup matrices over in the camera's own
-// space (z forward), which differs in the sign of z (EngineSpace).
+// buffer's normals (x right, y up, the view along -z), which is that of the
+// camera's projection, perspective or orthographic (eye_space.glsl). The
+// engine hands light positions, directions and lookup matrices over in the
+// camera's own space (z forward), which differs in the sign of z
+// (EngineSpace).
 //
 // Light 0: diffuse is the light's colour times its intensity (alpha 0: no
 // specular from the engine's side), ambient the world's ambient light (the
@@ -20,6 +22,8 @@
 // unit 8); TB_INVERSESQUAREFALLOFF a steeper fall-off; TB_GLOW and
 // TB_WRITEBACKGROUND (the first full-buffer pass) add glow and pass the
 // background through; TB_WRITEDEPTH writes the geometry depth.
+include "eye_space.glsl"
+
 uniform sampler2D texture0;  // albedo and alpha
 uniform sampler2D texture1;  // geometry depth
 uniform sampler2D texture2;  // normal * 0.5 + 0.5, gloss
@@ -30,9 +34,6 @@ uniform sampler2D texture3;  // specular, gloss
 uniform sampler2D texture7;
 #endif
 uniform vec2 buffersize;
-uniform float bufferaspect;
-uniform vec2 camerarange;  // near, far
-uniform float camerazoom;
 
 #if TB_SHADOWQUALITY > 0
 uniform sampler2DShadow texture4;
@@ -56,15 +57,6 @@ vec3 EngineSpace(vec3 v) { return vec3(v.x, v.y, -v.z); }
 
 vec2 PixelCoord() { return gl_FragCoord.xy / buffersize; }
 
-// The surface point under the pixel, from the depth of a perspective view.
-vec3 EyePosition(vec2 uv, float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  float z = n * f / (f - depth * (f - n));
-  vec2 ndc = uv * 2.0 - 1.0;
-  float theta = 1.0 / camerazoom;
-  return vec3(ndc.x * z * theta, ndc.y * z * theta / bufferaspect, -z);
-}
-
 vec3 SurfaceNormal(vec2 uv) { return normalize(texture2D(texture2, uv).xyz * 2.0 - 1.0); }
 
 // The window depth of a distance along a perspective or orthographic view.
@@ -81,7 +73,7 @@ vec3 Shade(vec2 uv, vec3 P, vec3 N, vec3 L, vec3 albedo) {
   vec3 lit = albedo * colour * max(dot(N, L), 0.0);
 #ifdef TB_SPECULAR
   vec4 spec = texture2D(texture3, uv);
-  vec3 H = normalize(L + normalize(-P));
+  vec3 H = normalize(L + ToViewer(P));
   float power = 1.0 + spec.g * 127.0;
   if (dot(N, L) > 0.0) lit += colour * spec.r * pow(max(dot(N, H), 0.0), power);
 #endif

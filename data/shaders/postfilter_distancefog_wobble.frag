@@ -3,18 +3,14 @@
 // submersion fog by the scene depth (unit 1): none nearer than fogrange.x,
 // the full fog colour (as far as its alpha goes) past fogrange.y and where
 // nothing was drawn.
+include "eye_space.glsl"
+
 uniform sampler2D texture0;
 uniform sampler2D texture1;
 uniform sampler2D texture7;
 uniform vec4 fogcolor;
 uniform vec2 fogrange;
-uniform vec2 camerarange;  // near, far
-uniform float apptime;     // milliseconds
-
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
+uniform float apptime;  // milliseconds
 
 void main() {
   vec2 uv = gl_TexCoord[0].st;

@@ -9,8 +9,8 @@
 // unit is read at the same coordinate.
 uniform sampler2D texture0;
 #if defined(TB_DISTANCEFOG) || defined(TB_CAUSTICS)
+include "eye_space.glsl"
 uniform sampler2D texture1;
-uniform vec2 camerarange;  // near, far
 #endif
 #ifdef TB_BLOOM
 uniform sampler2D texture3;
@@ -25,8 +25,6 @@ uniform sampler2D texture7;  // the current one
 uniform vec4 causticsmappingaxes[4];
 uniform float causticsframeinterpolation;
 uniform vec4 causticscolor;
-uniform float camerazoom;
-uniform float bufferaspect;
 #endif
 #ifdef TB_SSAO
 uniform sampler2D texture11;
@@ -47,14 +45,6 @@ uniform float contrast;
 #endif
 
 const vec3 kLuminance = vec3(0.299, 0.587, 0.114);
-
-#if defined(TB_DISTANCEFOG) || defined(TB_CAUSTICS)
-// The distance in front of the camera of a depth-buffer value.
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
-#endif
 
 void main() {
   vec2 uv = gl_TexCoord[0].st;
@@ -79,9 +69,8 @@ void main() {
     // forward), mapped onto the caustics frames by the first two planes;
     // the third gives a quarter of its depth below the water, the fourth
     // the way the sunlight travels. Surfaces turned from the sun get none.
-    float z = EyeDepth(depth);
-    vec2 ndc = uv * 2.0 - 1.0;
-    vec4 p = vec4(ndc.x * z / camerazoom, ndc.y * z / (camerazoom * bufferaspect), z, 1.0);
+    vec3 eye = EyePosition(uv, depth);
+    vec4 p = vec4(eye.xy, -eye.z, 1.0);
     vec2 st = vec2(dot(p, causticsmappingaxes[0]), dot(p, causticsmappingaxes[1]));
     float below = clamp(dot(p, causticsmappingaxes[2]), 0.0, 1.0);
     vec3 n = texture2D(texture2, uv).xyz * 2.0 - 1.0;

@@ -6,20 +6,14 @@
 // themselves. Written as grey (1: open, 0: shut in); the post filter
 // darkens by it. The sky (depth 1) is open. The ring shrinks with distance
 // and by "aosizereduce".
+include "eye_space.glsl"
+
 uniform sampler2D texture1;
 uniform sampler2D texture10;
-uniform vec2 camerarange;  // near, far
-uniform float camerazoom;
-uniform float bufferaspect;
 uniform float aosizereduce;
 uniform vec2 buffersize;
 
 const float kRadius = 0.6;  // world units around the point
-
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
 
 void main() {
   vec2 uv = gl_TexCoord[0].st;
@@ -29,8 +23,8 @@ void main() {
     return;
   }
   float z = EyeDepth(depth);
-  // The radius on the screen: half the view is z / zoom wide at distance z.
-  vec2 radius = vec2(kRadius * camerazoom * 0.5 / z, kRadius * camerazoom * 0.5 * bufferaspect / z);
+  // The radius on the screen at the point's distance.
+  vec2 radius = kRadius * ScreenScale(z);
   radius = min(radius, vec2(0.1)) / max(aosizereduce * 0.5, 0.0001);
   // The depth's slope per texture unit, from the flatter side of each axis
   // (the other may fall off an edge).

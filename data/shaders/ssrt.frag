@@ -6,32 +6,14 @@
 // whose end lies behind the depth the screen shows there is blocked.
 // Written as grey (1: open); the sky is open. "aosizereduce" shortens the
 // rays.
+include "eye_space.glsl"
+
 uniform sampler2D texture1;
 uniform sampler2D texture2;
 uniform sampler2D texture10;
-uniform vec2 camerarange;  // near, far
-uniform float camerazoom;
-uniform float bufferaspect;
 uniform float aosizereduce;
 
 const float kReach = 0.8;  // world units
-
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
-
-// The eye-space point (GL: looking down -z) at a texture coordinate and
-// distance.
-vec3 EyePoint(vec2 uv, float z) {
-  vec2 ndc = uv * 2.0 - 1.0;
-  return vec3(ndc.x * z / camerazoom, ndc.y * z / (camerazoom * bufferaspect), -z);
-}
-
-vec2 ScreenOf(vec3 p) {
-  float z = max(-p.z, 0.0001);
-  return vec2(p.x * camerazoom / z, p.y * camerazoom * bufferaspect / z) * 0.5 + 0.5;
-}
 
 void main() {
   vec2 uv = gl_TexCoord[0].st;
@@ -40,8 +22,7 @@ void main() {
     gl_FragColor = vec4(1.0);
     return;
   }
-  float z = EyeDepth(depth);
-  vec3 p = EyePoint(uv, z);
+  vec3 p = EyePosition(uv, depth);
   vec3 n = normalize(texture2D(texture2, uv).xyz * 2.0 - 1.0 + vec3(0.0, 0.0, 0.0001));
   vec3 random = normalize(texture2D(texture10, gl_FragCoord.xy / 128.0).xyz * 2.0 - 1.0 + vec3(0.0001));
   // A frame around the normal, turned by the noise.
@@ -55,7 +36,7 @@ void main() {
     float span = reach * (0.3 + 0.7 * float(i + 1) / 8.0);
     vec3 dir = normalize(t * cos(a) + b * sin(a) + n * up);
     vec3 q = p + dir * span;
-    float seen = EyeDepth(texture2D(texture1, ScreenOf(q)).r);
+    float seen = EyeDepth(texture2D(texture1, ScreenPosition(q)).r);
     float behind = -q.z - seen;
     // Blocked when something stands in front of the ray's end, but not
     // something far in front of it.

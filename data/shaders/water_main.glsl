@@ -3,6 +3,8 @@
 // the distance fog. Texture units (set by the renderer): 0 the previous
 // water frame, 6 the current one, 3 the composed image of the scene, 4 its
 // depth.
+include "eye_space.glsl"
+
 uniform sampler2D texture0;
 uniform sampler2D texture6;
 uniform sampler2D texture3;
@@ -14,16 +16,10 @@ uniform vec2 fogrange;
 uniform vec4 suncolor;     // (0, 0, 0, 0) without a sun
 uniform vec3 sunposition;  // 1000 units from the camera the way the sunlight travels
 uniform vec2 buffersize;
-uniform vec2 camerarange;  // near, far
 uniform vec3 cameraposition;
 
 varying vec3 worldposition;
 varying vec4 surfacecolor;
-
-float EyeDepth(float depth) {
-  float n = camerarange.x, f = camerarange.y;
-  return n * f / (f - depth * (f - n));
-}
 
 // The normal map of a frame pair at a point, as a world normal (the map's
 // blue is up).

@@ -6,32 +6,7 @@ namespace engine {
 
 const ClassInfo& EAXREVERBPROPERTIES::StaticClass() {
   using P = EAXREVERBPROPERTIES;
-  return DescribeClass<P, Object>("EAXREVERBPROPERTIES", [](auto& c) {
-    c.template Field<&P::ulEnvironment>("ulEnvironment");
-    c.template Field<&P::flEnvironmentSize>("flEnvironmentSize");
-    c.template Field<&P::flEnvironmentDiffusion>("flEnvironmentDiffusion");
-    c.template Field<&P::lRoom>("lRoom");
-    c.template Field<&P::lRoomHF>("lRoomHF");
-    c.template Field<&P::lRoomLF>("lRoomLF");
-    c.template Field<&P::flDecayTime>("flDecayTime");
-    c.template Field<&P::flDecayHFRatio>("flDecayHFRatio");
-    c.template Field<&P::flDecayLFRatio>("flDecayLFRatio");
-    c.template Field<&P::lReflections>("lReflections");
-    c.template Field<&P::flReflectionsDelay>("flReflectionsDelay");
-    c.template Field<&P::vReflectionsPan>("vReflectionsPan");
-    c.template Field<&P::lReverb>("lReverb");
-    c.template Field<&P::flReverbDelay>("flReverbDelay");
-    c.template Field<&P::vReverbPan>("vReverbPan");
-    c.template Field<&P::flEchoTime>("flEchoTime");
-    c.template Field<&P::flEchoDepth>("flEchoDepth");
-    c.template Field<&P::flModulationTime>("flModulationTime");
-    c.template Field<&P::flModulationDepth>("flModulationDepth");
-    c.template Field<&P::flAirAbsorptionHF>("flAirAbsorptionHF");
-    c.template Field<&P::flHFReference>("flHFReference");
-    c.template Field<&P::flLFReference>("flLFReference");
-    c.template Field<&P::flRoomRolloffFactor>("flRoomRolloffFactor");
-    c.template Field<&P::ulFlags>("ulFlags");
-  });
+  return DescribeClass<P, Object>("EAXREVERBPROPERTIES");
 }
 
 Ref<EAXREVERBPROPERTIES> EAXREVERBPROPERTIES::Create(std::span<const float, 28> v) {

@@ -4,30 +4,8 @@
 
 namespace engine {
 
-namespace {
-void CallActiveSources(void* self, MethodCall& call) {
-  call.ReturnNumber(ClassBuilder<TSound>::Self(self)->ActiveSources());
-}
-void CallPlay(void* self, MethodCall& call) {
-  int flags = call.ArgCount() > 0 ? static_cast<int>(call.NumberArg(0)) : 0;
-  call.ReturnObject(ClassBuilder<TSound>::Self(self)->Play(flags).get());
-}
-void CallGetLastSourceTime(void* self, MethodCall& call) {
-  call.ReturnNumber(ClassBuilder<TSound>::Self(self)->GetLastSourceTime());
-}
-void CallCue(void* self, MethodCall& call) {
-  int flags = call.ArgCount() > 0 ? static_cast<int>(call.NumberArg(0)) : 0;
-  call.ReturnObject(ClassBuilder<TSound>::Self(self)->Cue(flags).get());
-}
-}  // namespace
-
 const ClassInfo& TSound::StaticClass() {
-  return DescribeClass<TSound, Object>("TSound", [](auto& c) {
-    c.Method("ActiveSources", &CallActiveSources);
-    c.Method("Play", &CallPlay);
-    c.Method("GetLastSourceTime", &CallGetLastSourceTime);
-    c.Method("Cue", &CallCue);
-  });
+  return DescribeClass<TSound, Object>("TSound");
 }
 
 TSound::~TSound() {

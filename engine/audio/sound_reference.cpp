@@ -20,13 +20,7 @@ std::map<std::string, Ref<TSoundReference>>& SoundMap() {
 }  // namespace
 
 const ClassInfo& TSoundReference::StaticClass() {
-  return DescribeClass<TSoundReference, Object>("TSoundReference", [](auto& c) {
-    c.template Field<&TSoundReference::name>("name");
-    c.template Field<&TSoundReference::Buffer>("Buffer");
-    c.template Field<&TSoundReference::refcount>("refcount");
-    c.template Field<&TSoundReference::countsources>("countsources");
-    c.template Field<&TSoundReference::lastsourcetime>("lastsourcetime");
-  });
+  return DescribeClass<TSoundReference, Object>("TSoundReference");
 }
 
 TSoundReference::TSoundReference() {

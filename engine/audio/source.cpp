@@ -51,26 +51,10 @@ void Route(ALuint id, ALuint slot) {
   audio::alSource3i(id, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, AL_FILTER_NULL);
 }
 
-// Script methods.
-TSource* Self(void* self) { return ClassBuilder<TSource>::Self(self); }
-float Num(MethodCall& c, int i) { return c.ArgCount() > i ? static_cast<float>(c.NumberArg(i)) : 0.0f; }
-
 }  // namespace
 
 const ClassInfo& TSource::StaticClass() {
-  return DescribeClass<TSource, Object>("TSource", [](auto& c) {
-    c.template Field<&TSource::range>("range");
-    c.Method("Resume", [](void* s, MethodCall&) { Self(s)->Resume(); });
-    c.Method("Play", [](void* s, MethodCall&) { Self(s)->Play(); });
-    c.Method("Pause", [](void* s, MethodCall&) { Self(s)->Pause(); });
-    c.Method("Stop", [](void* s, MethodCall&) { Self(s)->Stop(); });
-    c.Method("GetState", [](void* s, MethodCall& m) { m.ReturnNumber(Self(s)->GetState()); });
-    c.Method("SetVolume", [](void* s, MethodCall& m) { Self(s)->SetVolume(Num(m, 0)); });
-    c.Method("SetPitch", [](void* s, MethodCall& m) { Self(s)->SetPitch(Num(m, 0)); });
-    c.Method("SetPositionf", [](void* s, MethodCall& m) { Self(s)->SetPositionf(Num(m, 0), Num(m, 1), Num(m, 2)); });
-    c.Method("SetRange", [](void* s, MethodCall& m) { Self(s)->SetRange(Num(m, 0)); });
-    c.Method("SetLooping", [](void* s, MethodCall& m) { Self(s)->SetLooping(static_cast<int>(Num(m, 0))); });
-  });
+  return DescribeClass<TSource, Object>("TSource");
 }
 
 TSource::TSource() {

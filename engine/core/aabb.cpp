@@ -8,25 +8,7 @@
 namespace engine {
 
 const ClassInfo& TAABB::StaticClass() {
-  return DescribeValueClass<TAABB>("TAABB", [](auto& c) {
-    c.template Field<&TAABB::x0>("x0");
-    c.template Field<&TAABB::y0>("y0");
-    c.template Field<&TAABB::z0>("z0");
-    c.template Field<&TAABB::x1>("x1");
-    c.template Field<&TAABB::y1>("y1");
-    c.template Field<&TAABB::z1>("z1");
-    c.template Field<&TAABB::cx>("cx");
-    c.template Field<&TAABB::cy>("cy");
-    c.template Field<&TAABB::cz>("cz");
-    c.template Field<&TAABB::w>("w");
-    c.template Field<&TAABB::h>("h");
-    c.template Field<&TAABB::d>("d");
-    c.template Field<&TAABB::radius>("radius");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TAABB>::Self(self)->ToString());
-    });
-    c.Method("Update", [](void* self, MethodCall&) { ClassBuilder<TAABB>::Self(self)->Update(); });
-  });
+  return DescribeValueClass<TAABB>("TAABB");
 }
 
 std::string TAABB::ToString() const {

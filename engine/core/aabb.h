@@ -150,6 +150,4 @@ struct TAABB {
   friend bool operator==(const TAABB&, const TAABB&) = default;
 };
 
-template <> struct FieldTypeOf<TAABB> { static constexpr FieldType value = FieldType::AABB; };
-
 }  // namespace engine

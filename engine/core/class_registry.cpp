@@ -4,30 +4,6 @@
 
 namespace engine {
 
-const char* FieldTypeName(FieldType t) {
-  switch (t) {
-    case FieldType::Int: return "int";
-    case FieldType::Float: return "float";
-    case FieldType::Double: return "double";
-    case FieldType::String: return "string";
-    case FieldType::Object: return "object";
-    case FieldType::Pointer: return "pointer";
-    case FieldType::Vec2: return "vec2";
-    case FieldType::Vec3: return "vec3";
-    case FieldType::Vec4: return "vec4";
-    case FieldType::Quat: return "quat";
-    case FieldType::Mat3: return "mat3";
-    case FieldType::Mat4: return "mat4";
-    case FieldType::Plane: return "plane";
-    case FieldType::Line: return "line";
-    case FieldType::AABB: return "aabb";
-    case FieldType::IntArray: return "int[]";
-    case FieldType::FloatArray: return "float[]";
-    case FieldType::ObjectArray: return "object[]";
-  }
-  return "?";
-}
-
 const ClassInfo& Object::StaticClass() {
   static const ClassInfo* info = [] {
     auto* ci = new ClassInfo;
@@ -44,31 +20,6 @@ const FieldInfo* ClassInfo::FindField(std::string_view n) const {
     for (const FieldInfo& f : c->fields)
       if (f.name == n) return &f;
   return nullptr;
-}
-
-const MethodInfo* ClassInfo::FindMethod(std::string_view n) const {
-  for (const ClassInfo* c = this; c; c = c->base)
-    for (const MethodInfo& m : c->methods)
-      if (m.name == n) return &m;
-  return nullptr;
-}
-
-void* MethodCall::ValueArg(int i, const ClassInfo& cls) const {
-  throw ArgumentError("Argument " + std::to_string(i + 1) + ": this caller cannot pass a " + cls.name);
-}
-
-void MethodCall::ReturnValue(const ClassInfo& cls, const void*) {
-  throw ArgumentError("This caller cannot take a " + cls.name + " result");
-}
-
-void MethodCall::CheckObjectArg(int i, const Object* o, const ClassInfo& cls) {
-  const std::string which = "Argument " + std::to_string(i + 1);
-  if (!o) throw ArgumentError(which + " is nil where a " + cls.name + " is needed");
-  if (!o->IsA(cls)) throw ArgumentError(which + " is a " + o->Class().name + ", not a " + cls.name);
-}
-
-void MethodCall::MissingValueArg(int i, const ClassInfo& cls) {
-  throw ArgumentError("Argument " + std::to_string(i + 1) + " is nil where a " + cls.name + " is needed");
 }
 
 bool ClassInfo::DerivesFrom(const ClassInfo& other) const noexcept {

@@ -1,6 +1,9 @@
 // Class descriptors and the class registry: each engine class can be found by
-// name with its base, its fields (name, type tag, accessor) and its methods.
-// Shader uniform binding and the script binding read classes through this.
+// name with its base, how to make one and, for value types, how to copy one.
+// The script binding reads classes through this (what scripts see of a class
+// is what the //@lua marks of its header expose). A class may describe
+// object fields for code that binds them by name: the shader programs'
+// uniform_ and attribute_ fields.
 #pragma once
 
 #include <concepts>
@@ -15,128 +18,32 @@
 
 namespace engine {
 
-// What a field holds. Math types add their own tags through FieldTypeOf.
-enum class FieldType {
-  Int,
-  Float,
-  Double,
-  String,
-  Object,  // Ref<T> (or Back<T>) to an engine object
-  Pointer, // opaque pointer (host data)
-  Vec2,
-  Vec3,
-  Vec4,
-  Quat,
-  Mat3,
-  Mat4,
-  Plane,
-  Line,
-  AABB,
-  IntArray,    // std::vector<int>
-  FloatArray,  // std::vector<float>
-  ObjectArray, // std::vector<Ref<T>>
-};
-
-const char* FieldTypeName(FieldType t);
-
-// Maps a C++ member type to its tag. Specialised next to each value type.
-template <class T, class = void>
-struct FieldTypeOf;
-template <> struct FieldTypeOf<int> { static constexpr FieldType value = FieldType::Int; };
-template <> struct FieldTypeOf<float> { static constexpr FieldType value = FieldType::Float; };
-template <> struct FieldTypeOf<double> { static constexpr FieldType value = FieldType::Double; };
-template <> struct FieldTypeOf<std::string> { static constexpr FieldType value = FieldType::String; };
-template <> struct FieldTypeOf<void*> { static constexpr FieldType value = FieldType::Pointer; };
-template <class T> struct FieldTypeOf<Ref<T>> { static constexpr FieldType value = FieldType::Object; };
-template <class T> struct FieldTypeOf<Back<T>> { static constexpr FieldType value = FieldType::Object; };
-template <> struct FieldTypeOf<std::vector<int>> { static constexpr FieldType value = FieldType::IntArray; };
-template <> struct FieldTypeOf<std::vector<float>> { static constexpr FieldType value = FieldType::FloatArray; };
-template <class T> struct FieldTypeOf<std::vector<Ref<T>>> { static constexpr FieldType value = FieldType::ObjectArray; };
-
+// A field that code binds by name: a Ref<T> member of the class. `self` is
+// the Object* of the instance.
 struct FieldInfo {
   std::string name;
-  FieldType type;
-  // The class of the objects an Object or ObjectArray field holds, or the
-  // value class of a value-type field (looked up on use, so a class may hold
-  // fields of its own kind).
+  // The class of the objects the field holds (looked up on use, so a class
+  // may hold fields of its own kind).
   const ClassInfo& (*objectClassOf)() = nullptr;
-  const ClassInfo* ObjectClass() const { return objectClassOf ? &objectClassOf() : nullptr; }
-  // Address of the field inside an instance of the owning class: `self` is
-  // the Object* of an engine object, or the address of a value-type instance.
-  void* (*address)(void* self) = nullptr;
-  // Object fields: the held object, and storing one (the caller has checked
-  // its class; the field takes a reference and releases the old one).
+  const ClassInfo& ObjectClass() const { return objectClassOf(); }
+  // The held object, and storing one (the caller has checked its class; the
+  // field takes a reference and releases the old one).
   Object* (*getObject)(void* self) = nullptr;
   void (*setObject)(void* self, Object* value) = nullptr;
-  // ObjectArray fields: the elements, and replacing them all (likewise).
-  std::vector<Object*> (*getObjects)(void* self) = nullptr;
-  void (*setObjects)(void* self, const std::vector<Object*>& values) = nullptr;
-
-  template <class T>
-  T& Get(void* self) const { return *static_cast<T*>(address(self)); }
 };
 
-// A wrong argument of a reflected call: nil where an object is needed, an
-// object or value of another class. The fault is the caller's; the script
-// binding reports it as a script error.
+// A wrong argument that the engine finds in a script's call: nil where an
+// object is needed, an object or value of another class. The fault is the
+// caller's; the script binding reports it as a script error.
 class ArgumentError : public EngineError {
  public:
   using EngineError::EngineError;
-};
-
-// The argument and result channel of a reflected method call; the caller
-// (the script binding) implements it. Arguments count from 0 after the
-// receiver; a missing one reads as 0, "" or null.
-class MethodCall {
- public:
-  virtual ~MethodCall() = default;
-  virtual int ArgCount() const = 0;
-  virtual double NumberArg(int i) const = 0;
-  virtual std::string StringArg(int i) const = 0;
-  virtual Object* ObjectArg(int i) const = 0;
-  virtual void ReturnNumber(double v) = 0;
-  virtual void ReturnString(const std::string& v) = 0;
-  virtual void ReturnObject(Object* o) = 0;
-  // Value types (vectors, matrices, ...): the address of argument i's value
-  // when it holds one of class `cls`, null when it is missing or nil; and a
-  // result copied from `value`. Callers without values raise ArgumentError.
-  virtual void* ValueArg(int i, const ClassInfo& cls) const;
-  virtual void ReturnValue(const ClassInfo& cls, const void* value);
-
-  // Argument i as an object of class T; ArgumentError when it is missing,
-  // nil or of another class.
-  template <class T>
-  T& ObjectArgOf(int i) const {
-    Object* o = ObjectArg(i);
-    CheckObjectArg(i, o, T::StaticClass());
-    return static_cast<T&>(*o);
-  }
-  // Argument i as a value of type T; ArgumentError when it is missing or nil.
-  template <class T>
-  T& ValueArgOf(int i) const {
-    void* v = ValueArg(i, T::StaticClass());
-    if (!v) MissingValueArg(i, T::StaticClass());
-    return *static_cast<T*>(v);
-  }
-  template <class T>
-  void ReturnValueOf(const T& v) { ReturnValue(T::StaticClass(), &v); }
-
- private:
-  static void CheckObjectArg(int i, const Object* o, const ClassInfo& cls);
-  [[noreturn]] static void MissingValueArg(int i, const ClassInfo& cls);
-};
-
-struct MethodInfo {
-  std::string name;
-  // `self` as in FieldInfo::address.
-  void (*invoke)(void* self, MethodCall& call) = nullptr;
 };
 
 struct ClassInfo {
   std::string name;
   const ClassInfo* base = nullptr;
   std::vector<FieldInfo> fields;
-  std::vector<MethodInfo> methods;
   // Makes a new instance, or null for abstract classes and value types.
   Object* (*create)() = nullptr;
   // Value types (vectors, matrices, ...) are plain C++ values, not Objects;
@@ -148,14 +55,13 @@ struct ClassInfo {
   void (*copy)(void* to, const void* from) = nullptr;
   void (*destroy)(void* where) = nullptr;
   // The text form and the order of instances, for classes that define
-  // ToString() and Compare(other); `self` as in FieldInfo::address, `other`
+  // ToString() and Compare(other); `self` as in ClassBuilder::Self, `other`
   // of this class or one derived from it. Null when the class has none.
   std::string (*toString)(const void* self) = nullptr;
   int (*compare)(const void* self, const void* other) = nullptr;
 
   // Searches this class, then its bases.
   const FieldInfo* FindField(std::string_view n) const;
-  const MethodInfo* FindMethod(std::string_view n) const;
   bool DerivesFrom(const ClassInfo& other) const noexcept;
 };
 
@@ -165,43 +71,23 @@ class ClassBuilder {
  public:
   ClassBuilder(ClassInfo& info) : info_(info) {}
 
+  // A Ref<T> member under a name.
   template <auto Member>
   ClassBuilder& Field(std::string name) {
     using M = std::remove_cvref_t<decltype(std::declval<C&>().*Member)>;
+    static_assert(IsRef<M>::value, "only object fields are described");
+    using T = typename IsRef<M>::Target;
     FieldInfo f;
     f.name = std::move(name);
-    f.type = FieldTypeOf<M>::value;
-    f.objectClassOf = ObjectClassOf<M>::Get;
-    f.address = [](void* self) -> void* { return &(Self(self)->*Member); };
-    if constexpr (IsRef<M>::value) {
-      using T = typename IsRef<M>::Target;
-      f.getObject = [](void* self) -> Object* { return (Self(self)->*Member).get(); };
-      f.setObject = [](void* self, Object* v) { Self(self)->*Member = static_cast<T*>(v); };
-    }
-    if constexpr (IsRefVector<M>::value) {
-      using T = typename IsRefVector<M>::Target;
-      f.getObjects = [](void* self) {
-        std::vector<Object*> out;
-        for (const Ref<T>& r : Self(self)->*Member) out.push_back(r.get());
-        return out;
-      };
-      f.setObjects = [](void* self, const std::vector<Object*>& values) {
-        std::vector<Ref<T>> next;
-        next.reserve(values.size());
-        for (Object* v : values) next.emplace_back(static_cast<T*>(v));
-        (Self(self)->*Member).swap(next);
-      };
-    }
+    f.objectClassOf = &T::StaticClass;
+    f.getObject = [](void* self) -> Object* { return (Self(self)->*Member).get(); };
+    f.setObject = [](void* self, Object* v) { Self(self)->*Member = Ref<T>(static_cast<T*>(v)); };
     info_.fields.push_back(std::move(f));
     return *this;
   }
 
-  ClassBuilder& Method(std::string name, void (*invoke)(void*, MethodCall&)) {
-    info_.methods.push_back({std::move(name), invoke});
-    return *this;
-  }
-
-  // The instance behind a `self` pointer (see FieldInfo::address).
+  // The instance behind a `self` pointer: the Object* of an engine object,
+  // or the address of a value.
   static C* Self(void* self) {
     if constexpr (std::is_base_of_v<Object, C>)
       return static_cast<C*>(static_cast<Object*>(self));
@@ -219,24 +105,14 @@ class ClassBuilder {
   }
 
  private:
-  template <class M> struct ObjectClassOf { static constexpr const ClassInfo& (*Get)() = nullptr; };
-  template <class T> struct ObjectClassOf<Ref<T>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
-  template <class T> struct ObjectClassOf<Back<T>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
-  template <class T> struct ObjectClassOf<std::vector<Ref<T>>> { static constexpr const ClassInfo& (*Get)() = &T::StaticClass; };
-  template <class M>
-    requires(!std::is_base_of_v<Object, M> && requires { M::StaticClass(); })
-  struct ObjectClassOf<M> { static constexpr const ClassInfo& (*Get)() = &M::StaticClass; };
   template <class M> struct IsRef : std::false_type {};
   template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
-  template <class T> struct IsRef<Back<T>> : std::true_type { using Target = T; };
-  template <class M> struct IsRefVector : std::false_type {};
-  template <class T> struct IsRefVector<std::vector<Ref<T>>> : std::true_type { using Target = T; };
   ClassInfo& info_;
 };
 
-// Makes the descriptor of C once: `describe` fills fields and methods.
-template <class C, class Base, class Describe>
-const ClassInfo& DescribeClass(const char* name, Describe describe) {
+// Makes the descriptor of C once: `describe` fills its fields, if any.
+template <class C, class Base, class Describe = void (*)(ClassBuilder<C>&)>
+const ClassInfo& DescribeClass(const char* name, Describe describe = [](ClassBuilder<C>&) {}) {
   static const ClassInfo* info = [&] {
     auto* ci = new ClassInfo;  // lives for the whole process
     ci->name = name;
@@ -252,8 +128,8 @@ const ClassInfo& DescribeClass(const char* name, Describe describe) {
 }
 
 // Makes the descriptor of a value type C once (no base, no Object).
-template <class C, class Describe>
-const ClassInfo& DescribeValueClass(const char* name, Describe describe) {
+template <class C, class Describe = void (*)(ClassBuilder<C>&)>
+const ClassInfo& DescribeValueClass(const char* name, Describe describe = [](ClassBuilder<C>&) {}) {
   static const ClassInfo* info = [&] {
     auto* ci = new ClassInfo;  // lives for the whole process
     ci->name = name;

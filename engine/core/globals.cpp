@@ -5,11 +5,7 @@
 namespace engine {
 
 const ClassInfo& TGlobalVar::StaticClass() {
-  return DescribeClass<TGlobalVar, Object>("TGlobalVar", [](auto& c) {
-    c.template Field<&TGlobalVar::i>("i");
-    c.template Field<&TGlobalVar::s>("s");
-    c.template Field<&TGlobalVar::o>("o");
-  });
+  return DescribeClass<TGlobalVar, Object>("TGlobalVar");
 }
 
 namespace globals {

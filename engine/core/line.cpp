@@ -41,17 +41,7 @@ Nearest Closest(const TLine& p, const TLine& q) {
 }  // namespace
 
 const ClassInfo& TLine::StaticClass() {
-  return DescribeValueClass<TLine>("TLine", [](auto& c) {
-    c.template Field<&TLine::x>("x");
-    c.template Field<&TLine::y>("y");
-    c.template Field<&TLine::z>("z");
-    c.template Field<&TLine::dx>("dx");
-    c.template Field<&TLine::dy>("dy");
-    c.template Field<&TLine::dz>("dz");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TLine>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TLine>("TLine");
 }
 
 std::string TLine::ToString() const {

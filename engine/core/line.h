@@ -39,8 +39,6 @@ struct TLine {
   friend bool operator==(const TLine&, const TLine&) = default;
 };
 
-template <> struct FieldTypeOf<TLine> { static constexpr FieldType value = FieldType::Line; };
-
 // The maker: fields as given.
 //@lua global TLine Line(float x, float y, float z, float dx, float dy, float dz)
 inline TLine Line(float x, float y, float z, float dx, float dy, float dz) { return {x, y, z, dx, dy, dz}; }

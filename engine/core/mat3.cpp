@@ -6,20 +6,7 @@
 namespace engine {
 
 const ClassInfo& TMat3::StaticClass() {
-  return DescribeValueClass<TMat3>("TMat3", [](auto& c) {
-    c.template Field<&TMat3::ix>("ix");
-    c.template Field<&TMat3::iy>("iy");
-    c.template Field<&TMat3::iz>("iz");
-    c.template Field<&TMat3::jx>("jx");
-    c.template Field<&TMat3::jy>("jy");
-    c.template Field<&TMat3::jz>("jz");
-    c.template Field<&TMat3::kx>("kx");
-    c.template Field<&TMat3::ky>("ky");
-    c.template Field<&TMat3::kz>("kz");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TMat3>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TMat3>("TMat3");
 }
 
 std::string TMat3::ToString() const {

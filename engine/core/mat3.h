@@ -36,6 +36,4 @@ struct TMat3 {
   friend bool operator==(const TMat3&, const TMat3&) = default;
 };
 
-template <> struct FieldTypeOf<TMat3> { static constexpr FieldType value = FieldType::Mat3; };
-
 }  // namespace engine

@@ -29,27 +29,7 @@ const float* Floats(const T* p) {
 }  // namespace
 
 const ClassInfo& TMat4::StaticClass() {
-  return DescribeValueClass<TMat4>("TMat4", [](auto& c) {
-    c.template Field<&TMat4::ix>("ix");
-    c.template Field<&TMat4::iy>("iy");
-    c.template Field<&TMat4::iz>("iz");
-    c.template Field<&TMat4::iw>("iw");
-    c.template Field<&TMat4::jx>("jx");
-    c.template Field<&TMat4::jy>("jy");
-    c.template Field<&TMat4::jz>("jz");
-    c.template Field<&TMat4::jw>("jw");
-    c.template Field<&TMat4::kx>("kx");
-    c.template Field<&TMat4::ky>("ky");
-    c.template Field<&TMat4::kz>("kz");
-    c.template Field<&TMat4::kw>("kw");
-    c.template Field<&TMat4::tx>("tx");
-    c.template Field<&TMat4::ty>("ty");
-    c.template Field<&TMat4::tz>("tz");
-    c.template Field<&TMat4::tw>("tw");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TMat4>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TMat4>("TMat4");
 }
 
 TMat3 TMat4::ToMat3() const { return {ix, iy, iz, jx, jy, jz, kx, ky, kz}; }
@@ -425,9 +405,9 @@ TVec3 TFormVectorMat(const TVec3& v, const TMat4* src, const TMat4* dst) {
 }
 
 TVec3 TFormNormalMat(const TVec3& n, const TMat4* src, const TMat4* dst) {
-  TVec3 out = TFormVectorMat(n, src, dst);
-  out.Normalize(out);
-  return out;
+  // Normalize's result, not its out: a zero or NaN length leaves the out as
+  // it was and gives the zero vector.
+  return TFormVectorMat(n, src, dst).Normalize();
 }
 
 TQuat TFormQuatMat(const TQuat& q, const TMat4* src, const TMat4* dst) {

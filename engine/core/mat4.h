@@ -222,8 +222,6 @@ struct TMat4 {
 
 static_assert(sizeof(TMat4) == 64 && std::is_standard_layout_v<TMat4>, "TMat4 must be sixteen packed floats");
 
-template <> struct FieldTypeOf<TMat4> { static constexpr FieldType value = FieldType::Mat4; };
-
 // out := b·a, both taken as affine (w column 0, 0, 0, 1): the 3×3 rows of b
 // times a's 3×3 part, out's t = b's t times a's 3×3 part plus a's t, tw = 1.
 // out's iw, jw, kw are not written. out may be a or b.
@@ -242,7 +240,7 @@ void Mat4MulAffine(const float* a, const float* b, float* out);
 // that of dst; null stands for world space.
 TVec3 TFormPointMat(const TVec3& p, const TMat4* src, const TMat4* dst);
 TVec3 TFormVectorMat(const TVec3& v, const TMat4* src, const TMat4* dst);
-// TFormVectorMat normalised (a zero result stays zero); not the inverse
+// TFormVectorMat normalised (a zero or NaN result gives the zero vector); not the inverse
 // transpose.
 TVec3 TFormNormalMat(const TVec3& n, const TMat4* src, const TMat4* dst);
 TQuat TFormQuatMat(const TQuat& q, const TMat4* src, const TMat4* dst);

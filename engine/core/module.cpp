@@ -24,7 +24,7 @@
 namespace engine {
 
 const ClassInfo& TEntityData::StaticClass() {
-  return DescribeClass<TEntityData, Object>("TEntityData", [](auto& c) { c.template Field<&TEntityData::data>("data"); });
+  return DescribeClass<TEntityData, Object>("TEntityData");
 }
 
 namespace core {

@@ -16,15 +16,7 @@ double DotD(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z
 }  // namespace
 
 const ClassInfo& TPlane::StaticClass() {
-  return DescribeValueClass<TPlane>("TPlane", [](auto& c) {
-    c.template Field<&TPlane::nx>("nx");
-    c.template Field<&TPlane::ny>("ny");
-    c.template Field<&TPlane::nz>("nz");
-    c.template Field<&TPlane::d>("d");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TPlane>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TPlane>("TPlane");
 }
 
 std::string TPlane::ToString() const {

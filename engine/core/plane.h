@@ -73,8 +73,6 @@ struct TPlane {
   friend bool operator==(const TPlane&, const TPlane&) = default;
 };
 
-template <> struct FieldTypeOf<TPlane> { static constexpr FieldType value = FieldType::Plane; };
-
 // The maker: fields as given.
 //@lua global TPlane Plane(float nx, float ny, float nz, float d)
 inline TPlane Plane(float nx, float ny, float nz, float d) { return {nx, ny, nz, d}; }

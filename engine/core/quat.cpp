@@ -9,15 +9,7 @@ float F(double v) { return static_cast<float>(v); }
 }  // namespace
 
 const ClassInfo& TQuat::StaticClass() {
-  return DescribeValueClass<TQuat>("TQuat", [](auto& c) {
-    c.template Field<&TQuat::x>("x");
-    c.template Field<&TQuat::y>("y");
-    c.template Field<&TQuat::z>("z");
-    c.template Field<&TQuat::w>("w");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TQuat>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TQuat>("TQuat");
 }
 
 TQuat EulerToQuat(double pitch, double yaw, double roll) {

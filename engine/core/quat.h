@@ -81,8 +81,6 @@ struct TQuat {
   friend bool operator==(const TQuat&, const TQuat&) = default;
 };
 
-template <> struct FieldTypeOf<TQuat> { static constexpr FieldType value = FieldType::Quat; };
-
 // The maker: fields as given.
 //@lua global TQuat Quat(float x, float y, float z, float w)
 inline TQuat Quat(float x, float y, float z, float w) { return {x, y, z, w}; }

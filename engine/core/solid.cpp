@@ -154,16 +154,11 @@ int LaterSteps(const TSolid& s, const TAABB& box) {
 }  // namespace
 
 const ClassInfo& TSolidEdge::StaticClass() {
-  return DescribeValueClass<TSolidEdge>("TSolidEdge", [](auto& c) {
-    c.template Field<&TSolidEdge::a>("a");
-    c.template Field<&TSolidEdge::b>("b");
-    c.template Field<&TSolidEdge::face0>("face0");
-    c.template Field<&TSolidEdge::face1>("face1");
-  });
+  return DescribeValueClass<TSolidEdge>("TSolidEdge");
 }
 
 const ClassInfo& TSolid::StaticClass() {
-  return DescribeClass<TSolid, Object>("TSolid", [](auto& c) { c.template Field<&TSolid::aabb>("aabb"); });
+  return DescribeClass<TSolid, Object>("TSolid");
 }
 
 int TSolid::AddVertex(float x, float y, float z) {

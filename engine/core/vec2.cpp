@@ -5,13 +5,7 @@
 namespace engine {
 
 const ClassInfo& TVec2::StaticClass() {
-  return DescribeValueClass<TVec2>("TVec2", [](auto& c) {
-    c.template Field<&TVec2::x>("x");
-    c.template Field<&TVec2::y>("y");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TVec2>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TVec2>("TVec2");
 }
 
 std::string TVec2::ToString() const { return FloatText(x) + "," + FloatText(y); }

@@ -29,8 +29,6 @@ struct TVec2 {
   friend bool operator==(const TVec2&, const TVec2&) = default;
 };
 
-template <> struct FieldTypeOf<TVec2> { static constexpr FieldType value = FieldType::Vec2; };
-
 // The maker: a missing (NaN) y takes x.
 //@lua global TVec2 Vec2(float x, float y)
 inline TVec2 Vec2(float x, float y = kMissing) {

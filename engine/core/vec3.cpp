@@ -10,17 +10,7 @@
 namespace engine {
 
 const ClassInfo& TVec3::StaticClass() {
-  return DescribeValueClass<TVec3>("TVec3", [](auto& c) {
-    c.template Field<&TVec3::x>("x");
-    c.template Field<&TVec3::y>("y");
-    c.template Field<&TVec3::z>("z");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TVec3>::Self(self)->ToString());
-    });
-    c.Method("Length", [](void* self, MethodCall& call) {
-      call.ReturnNumber(ClassBuilder<TVec3>::Self(self)->Length());
-    });
-  });
+  return DescribeValueClass<TVec3>("TVec3");
 }
 
 std::string TVec3::ToString() const { return FloatText(x) + "," + FloatText(y) + "," + FloatText(z); }

@@ -100,8 +100,6 @@ struct TVec3 {
   static float F(double v) { return static_cast<float>(v); }
 };
 
-template <> struct FieldTypeOf<TVec3> { static constexpr FieldType value = FieldType::Vec3; };
-
 // The maker: a missing (NaN) y takes x, then a missing z the resolved y.
 //@lua global TVec3 Vec3(float x, float y, float z)
 inline TVec3 Vec3(float x, float y = kMissing, float z = kMissing) {

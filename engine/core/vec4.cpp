@@ -3,15 +3,7 @@
 namespace engine {
 
 const ClassInfo& TVec4::StaticClass() {
-  return DescribeValueClass<TVec4>("TVec4", [](auto& c) {
-    c.template Field<&TVec4::x>("x");
-    c.template Field<&TVec4::y>("y");
-    c.template Field<&TVec4::z>("z");
-    c.template Field<&TVec4::w>("w");
-    c.Method("ToString", [](void* self, MethodCall& call) {
-      call.ReturnString(ClassBuilder<TVec4>::Self(self)->ToString());
-    });
-  });
+  return DescribeValueClass<TVec4>("TVec4");
 }
 
 std::string TVec4::ToString() const {

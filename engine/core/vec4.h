@@ -55,8 +55,6 @@ struct TVec4 {
   static float F(double v) { return static_cast<float>(v); }
 };
 
-template <> struct FieldTypeOf<TVec4> { static constexpr FieldType value = FieldType::Vec4; };
-
 // The maker: each missing (NaN) component takes the resolved one before it.
 //@lua global TVec4 Vec4(float x, float y, float z, float w)
 inline TVec4 Vec4(float x, float y = kMissing, float z = kMissing, float w = kMissing) {

@@ -5,7 +5,7 @@
 namespace engine {
 
 const ClassInfo& TAttribute::StaticClass() {
-  return DescribeClass<TAttribute, Object>("TAttribute", [](auto& c) { c.template Field<&TAttribute::index>("index"); });
+  return DescribeClass<TAttribute, Object>("TAttribute");
 }
 
 void TAttribute::Enable() { glEnableVertexAttribArray(static_cast<GLuint>(index)); }

@@ -18,29 +18,6 @@ namespace {
 
 constexpr GLenum kWraps[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
 
-TMaterial* Self(void* self) { return ClassBuilder<TMaterial>::Self(self); }
-int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
-
-template <class T>
-T* OptionalObjectArg(MethodCall& c, int i) {
-  Object* o = c.ObjectArg(i);
-  return o ? &c.ObjectArgOf<T>(i) : nullptr;
-}
-
-void DescribeMethods(ClassBuilder<TMaterial>& b) {
-  b.Method("SetKey", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->SetKey(c.StringArg(0), c.StringArg(1))); });
-  b.Method("GetKey", [](void* s, MethodCall& c) { c.ReturnString(Self(s)->GetKey(c.StringArg(0), c.StringArg(1))); });
-  b.Method("SetShader", [](void* s, MethodCall& c) {
-    c.ReturnNumber(Self(s)->SetShader(OptionalObjectArg<TShader>(c, 0), I(c, 1)));
-  });
-  b.Method("GetShader", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetShader(I(c, 0))); });
-  b.Method("SetTexture", [](void* s, MethodCall& c) {
-    c.ReturnNumber(Self(s)->SetTexture(OptionalObjectArg<TTexture>(c, 0), I(c, 1)));
-  });
-  b.Method("GetTexture", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetTexture(I(c, 0))); });
-  b.Method("GetName", [](void* s, MethodCall& c) { c.ReturnString(Self(s)->GetName()); });
-}
-
 // The texture a slot's tag names: the global object of that name when it is
 // a texture with a live reference.
 TTexture* TaggedTexture(const std::string& tag) {
@@ -94,7 +71,7 @@ void UploadStipple() {
 }  // namespace
 
 const ClassInfo& TMaterial::StaticClass() {
-  return DescribeClass<TMaterial, Object>("TMaterial", [](auto& c) { DescribeMethods(c); });
+  return DescribeClass<TMaterial, Object>("TMaterial");
 }
 
 TMaterial::~TMaterial() {

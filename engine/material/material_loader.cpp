@@ -5,13 +5,11 @@
 namespace engine {
 
 const ClassInfo& TMaterialLoader::StaticClass() {
-  return DescribeClass<TMaterialLoader, Object>("TMaterialLoader", [](auto& c) {
-    c.template Field<&TMaterialLoader::extension>("extension");
-  });
+  return DescribeClass<TMaterialLoader, Object>("TMaterialLoader");
 }
 
 const ClassInfo& TMatMaterialLoader::StaticClass() {
-  return DescribeClass<TMatMaterialLoader, TMaterialLoader>("TMatMaterialLoader", [](auto&) {});
+  return DescribeClass<TMatMaterialLoader, TMaterialLoader>("TMatMaterialLoader");
 }
 
 Ref<TMaterialReference> TMatMaterialLoader::Load(const std::string& path) { return LoadMaterialMat(path); }

@@ -8,35 +8,7 @@
 namespace engine {
 
 const ClassInfo& TMaterialReference::StaticClass() {
-  return DescribeClass<TMaterialReference, Object>("TMaterialReference", [](auto& c) {
-    c.template Field<&TMaterialReference::refcount>("refcount");
-    c.template Field<&TMaterialReference::texture>("texture");
-    c.template Field<&TMaterialReference::clampMode>("clampMode");
-    c.template Field<&TMaterialReference::shader>("shader");
-    c.template Field<&TMaterialReference::shadowshader>("shadowshader");
-    c.template Field<&TMaterialReference::name>("name");
-    c.template Field<&TMaterialReference::depthmask>("depthmask");
-    c.template Field<&TMaterialReference::colormask>("colormask");
-    c.template Field<&TMaterialReference::alphatest>("alphatest");
-    c.template Field<&TMaterialReference::usenormals>("usenormals");
-    c.template Field<&TMaterialReference::depthtest>("depthtest");
-    c.template Field<&TMaterialReference::cullface>("cullface");
-    c.template Field<&TMaterialReference::blendmode>("blendmode");
-    c.template Field<&TMaterialReference::color>("color");
-    c.template Field<&TMaterialReference::collisionType>("collisionType");
-    c.template Field<&TMaterialReference::lighting>("lighting");
-    c.template Field<&TMaterialReference::castshadows>("castshadows");
-    c.template Field<&TMaterialReference::zsort>("zsort");
-    c.template Field<&TMaterialReference::overlay>("overlay");
-    c.template Field<&TMaterialReference::invisible>("invisible");
-    c.template Field<&TMaterialReference::bumpscale>("bumpscale");
-    c.template Field<&TMaterialReference::specular>("specular");
-    c.template Field<&TMaterialReference::gloss>("gloss");
-    c.template Field<&TMaterialReference::stipple>("stipple");
-    c.template Field<&TMaterialReference::DrawCallback>("DrawCallback");
-    c.template Field<&TMaterialReference::EnableCallback>("EnableCallback");
-    c.template Field<&TMaterialReference::DisableCallback>("DisableCallback");
-  });
+  return DescribeClass<TMaterialReference, Object>("TMaterialReference");
 }
 
 SharedNameMap<TMaterialReference>& TMaterialReference::NameMap() {

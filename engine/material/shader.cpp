@@ -5,7 +5,7 @@
 namespace engine {
 
 const ClassInfo& TShader::StaticClass() {
-  return DescribeClass<TShader, Object>("TShader", [](auto& c) { c.template Field<&TShader::reference>("reference"); });
+  return DescribeClass<TShader, Object>("TShader");
 }
 
 TShader::~TShader() {

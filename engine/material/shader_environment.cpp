@@ -1,5 +1,6 @@
 #include "engine/material/shader_environment.h"
 
+#include "engine/material/hooks.h"
 #include "engine/platform/graphics.h"
 
 namespace engine {
@@ -18,14 +19,21 @@ Flags& F() {
 
 }  // namespace
 
+namespace materials {
+MaterialHooks& Hooks() {
+  static auto* h = new MaterialHooks;  // lives for the whole process
+  return *h;
+}
+}  // namespace materials
+
 ShaderEnvironment& ShaderEnv() {
   static auto* env = new ShaderEnvironment;  // lives for the whole process
   return *env;
 }
 
 void CurrentBufferSize(int& width, int& height) {
-  if (ShaderEnv().bufferSize) {
-    ShaderEnv().bufferSize(width, height);
+  if (auto size = materials::Hooks().bufferSize) {
+    size(width, height);
     return;
   }
   width = platform::GraphicsWidth();

@@ -29,6 +29,10 @@ struct ShaderEnvironment {
   TMat4 cameraMatrix;         // global matrix: rows i, j, k, t
   TMat4 cameraInverseMatrix;
   TMat4 cameraModelViewProjection;
+  // Its projection, perspective or orthographic, as OpenGL takes it: the
+  // passes that read a depth buffer back into eye space use it
+  // ("cameraprojectionmatrix").
+  TMat4 cameraProjection;
 
   // The ambient light of the current world; null while no world is current
   // (the ambient uniform is then left alone). The world keeps it pointed at
@@ -41,11 +45,6 @@ struct ShaderEnvironment {
   float specular = 1.0f;
   float gloss = 0.5f;
 
-  // The size of the current render buffer in pixels. The renderer installs
-  // its buffer's size; without it the window's size is used.
-  using BufferSizeFn = void (*)(int& width, int& height);
-  BufferSizeFn bufferSize = nullptr;
-
   void ResetMaterialValues() {
     bumpscale = 1.0f;
     specular = 1.0f;
@@ -56,7 +55,8 @@ struct ShaderEnvironment {
 // The one environment of the process (never destroyed).
 ShaderEnvironment& ShaderEnv();
 
-// Width and height of the current buffer (see ShaderEnvironment::bufferSize).
+// Width and height of the current buffer: the renderer's answer
+// (materials::Hooks().bufferSize), or the window's size.
 void CurrentBufferSize(int& width, int& height);
 
 // Flags the render start-up sets from the graphics card's extensions, read by

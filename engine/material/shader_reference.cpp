@@ -52,9 +52,7 @@ template <class Visit>
 void ForEachBindingField(const ClassInfo& cls, std::string_view prefix, const ClassInfo& held, Visit&& visit) {
   for (const ClassInfo* c = &cls; c; c = c->base) {
     for (const FieldInfo& f : c->fields) {
-      if (f.type != FieldType::Object || !f.setObject || !f.name.starts_with(prefix)) continue;
-      const ClassInfo* oc = f.ObjectClass();
-      if (oc && oc->DerivesFrom(held)) visit(f, f.name.substr(prefix.size()));
+      if (f.name.starts_with(prefix) && f.ObjectClass().DerivesFrom(held)) visit(f, f.name.substr(prefix.size()));
     }
   }
 }
@@ -63,16 +61,6 @@ void ForEachBindingField(const ClassInfo& cls, std::string_view prefix, const Cl
 
 const ClassInfo& TShaderReference::StaticClass() {
   return DescribeClass<TShaderReference, Object>("TShaderReference", [](auto& c) {
-    c.template Field<&TShaderReference::name>("name");
-    c.template Field<&TShaderReference::refcount>("refcount");
-    c.template Field<&TShaderReference::program>("program");
-    c.template Field<&TShaderReference::vertObject>("vertObject");
-    c.template Field<&TShaderReference::fragObject>("fragObject");
-    c.template Field<&TShaderReference::fragSource>("fragSource");
-    c.template Field<&TShaderReference::vertSource>("vertSource");
-    c.template Field<&TShaderReference::vertpath>("vertpath");
-    c.template Field<&TShaderReference::fragpath>("fragpath");
-    c.template Field<&TShaderReference::compiled>("compiled");
 #define ENGINE_SHADER_FIELD(n) c.template Field<&TShaderReference::attribute_##n>("attribute_" #n);
     ENGINE_SHADER_ATTRIBUTES(ENGINE_SHADER_FIELD)
 #undef ENGINE_SHADER_FIELD
@@ -262,6 +250,10 @@ void TShaderReference::SetUniforms() {
     if (uniform_camerainversemat4) uniform_camerainversemat4->SetMat4(env.cameraInverseMatrix.Pointer(), 1);
     if (uniform_modelviewprojectionmatrix)
       uniform_modelviewprojectionmatrix->SetMat4(env.cameraModelViewProjection.Pointer(), 1);
+    // No field of its own: looked up by name (a name the program lacks is
+    // remembered as missing).
+    static const std::string kProjection = "cameraprojectionmatrix";
+    if (TUniform* projection = GetUniform(kProjection, 0)) projection->SetMat4(env.cameraProjection.Pointer(), 1);
   }
   if (uniform_vegetationviewdistance) uniform_vegetationviewdistance->SetFloat(env.vegetationViewDistance);
   if (uniform_vegetationheight) uniform_vegetationheight->SetFloat(env.vegetationHeight);

@@ -5,7 +5,7 @@
 namespace engine {
 
 const ClassInfo& TUniform::StaticClass() {
-  return DescribeClass<TUniform, Object>("TUniform", [](auto& c) { c.template Field<&TUniform::index>("index"); });
+  return DescribeClass<TUniform, Object>("TUniform");
 }
 
 void TUniform::SetInt(int value) { glUniform1i(index, value); }

@@ -37,12 +37,7 @@ void Damaged(std::int64_t at, const std::string& what) {
 }  // namespace
 
 const ClassInfo& TGMFNode::StaticClass() {
-  return DescribeClass<TGMFNode, Object>("TGMFNode", [](auto& c) {
-    c.template Field<&TGMFNode::id>("id");
-    c.template Field<&TGMFNode::size>("size");
-    c.template Field<&TGMFNode::data>("data");
-    c.template Field<&TGMFNode::subnodes>("subnodes");
-  });
+  return DescribeClass<TGMFNode, Object>("TGMFNode");
 }
 
 std::string TGMFNode::TagName(int id) {

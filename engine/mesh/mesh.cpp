@@ -1,9 +1,8 @@
 // TMesh: construction, the surface collections, the entity operations a mesh
 // answers in its own way (drawing, picking, skinning), freeing and copying.
 // Light bookkeeping and the world's mesh update array are in
-// mesh_lights.cpp, the whole-mesh geometry operations in mesh_geometry.cpp,
-// the commands in mesh_commands.cpp and the class descriptor in
-// mesh_class.cpp.
+// mesh_lights.cpp, the whole-mesh geometry operations in mesh_geometry.cpp
+// and the commands in mesh_commands.cpp.
 #include "engine/mesh/mesh.h"
 
 #include <algorithm>
@@ -21,6 +20,10 @@
 #include "engine/surface/surface.h"
 
 namespace engine {
+
+const ClassInfo& TMesh::StaticClass() {
+  return DescribeClass<TMesh, TEntity>("TMesh");
+}
 
 TMesh::TMesh() : surfaces(NewList()) {
   if (world) meshlink = world->meshes->AddLast(this);

@@ -6,13 +6,11 @@
 namespace engine {
 
 const ClassInfo& TMeshLoader::StaticClass() {
-  return DescribeClass<TMeshLoader, Object>("TMeshLoader", [](auto& c) {
-    c.template Field<&TMeshLoader::extension>("extension");
-  });
+  return DescribeClass<TMeshLoader, Object>("TMeshLoader");
 }
 
 const ClassInfo& TGMFMeshLoader::StaticClass() {
-  return DescribeClass<TGMFMeshLoader, TMeshLoader>("TGMFMeshLoader", [](auto&) {});
+  return DescribeClass<TGMFMeshLoader, TMeshLoader>("TGMFMeshLoader");
 }
 
 Ref<TMesh> TGMFMeshLoader::Load(const std::string& path) { return LoadGMF(path); }

@@ -32,12 +32,7 @@ int FileTime(const std::string& path) {
 }  // namespace
 
 const ClassInfo& TMeshReference::StaticClass() {
-  return DescribeClass<TMeshReference, Object>("TMeshReference", [](auto& c) {
-    c.template Field<&TMeshReference::path>("path");
-    c.template Field<&TMeshReference::mesh>("mesh");
-    c.template Field<&TMeshReference::instancecount>("instancecount");
-    c.template Field<&TMeshReference::time>("time");
-  });
+  return DescribeClass<TMeshReference, Object>("TMeshReference");
 }
 
 TMeshReference::TMeshReference() { ++liveReferences; }

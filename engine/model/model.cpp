@@ -12,6 +12,8 @@
 
 namespace engine {
 
+const ClassInfo& TModel::StaticClass() { return DescribeClass<TModel, TBody>("TModel"); }
+
 namespace {
 int g_modelDetail = 0;
 }  // namespace

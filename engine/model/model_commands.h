@@ -41,10 +41,4 @@ int CountModelLODEntities(const TModel& model);
 //@lua global TEntity GetModelLODEntity(TModel& model, int level)
 TEntity* GetModelLODEntity(const TModel& model, int level);
 
-namespace models {
-// Hooks the models into the world update (collision scripts); run once at
-// start-up.
-void InitModels();
-}  // namespace models
-
 }  // namespace engine

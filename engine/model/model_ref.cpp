@@ -18,6 +18,8 @@
 
 namespace engine {
 
+const ClassInfo& TModelRef::StaticClass() { return DescribeClass<TModelRef, Object>("TModelRef"); }
+
 namespace {
 
 // Resolved path -> template. The entries do not own: a template takes

@@ -31,14 +31,7 @@ ENetAddress Address(int ip, int port) {
 }  // namespace
 
 const ClassInfo& TClient::StaticClass() {
-  return DescribeClass<TClient, TTerminal>("TClient", [](auto& c) {
-    c.template Field<&TClient::name>("name");
-    c.template Field<&TClient::server>("server");
-    c.template Field<&TClient::connected>("connected");
-    c.template Field<&TClient::joined>("joined");
-    c.template Field<&TClient::userdata>("userdata");
-    c.template Field<&TClient::latency>("latency");
-  });
+  return DescribeClass<TClient, TTerminal>("TClient");
 }
 
 TClient::TClient() = default;

@@ -13,12 +13,7 @@
 namespace engine {
 
 const ClassInfo& TServer::StaticClass() {
-  return DescribeClass<TServer, TTerminal>("TServer", [](auto& c) {
-    c.template Field<&TServer::clients>("clients");
-    c.template Field<&TServer::bannedips>("bannedips");
-    c.template Field<&TServer::url>("url");
-    c.template Field<&TServer::lastrefreshtime>("lastrefreshtime");
-  });
+  return DescribeClass<TServer, TTerminal>("TServer");
 }
 
 TServer::TServer() = default;

@@ -12,16 +12,7 @@
 namespace engine {
 
 const ClassInfo& TTerminal::StaticClass() {
-  return DescribeClass<TTerminal, Object>("TTerminal", [](auto& c) {
-    c.template Field<&TTerminal::port>("port");
-    c.template Field<&TTerminal::ip>("ip");
-    c.template Field<&TTerminal::incomgingbandwidth>("incomgingbandwidth");
-    c.template Field<&TTerminal::outgoingbandwidth>("outgoingbandwidth");
-    c.template Field<&TTerminal::networkentities>("networkentities");
-    c.template Field<&TTerminal::physicssenditerator>("physicssenditerator");
-    c.template Field<&TTerminal::physicsreceiveiterator>("physicsreceiveiterator");
-    c.template Field<&TTerminal::lastsendtime>("lastsendtime");
-  });
+  return DescribeClass<TTerminal, Object>("TTerminal");
 }
 
 TTerminal::TTerminal() = default;

@@ -134,7 +134,7 @@ void GLDrawBoxEdges(float x, float y, float z) {
 void GLBindTexture(unsigned target, unsigned texture) { glBindTexture(target, texture); }
 
 void GLActiveTexture(int unit) {
-  if (glActiveTexture) glActiveTexture(GL_TEXTURE0 + unit);
+  if (glActiveTexture) glActiveTexture(GLEnumAt(GL_TEXTURE0, unit));
 }
 
 namespace glcaps {

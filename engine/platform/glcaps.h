@@ -47,6 +47,11 @@ void GLDrawBoxEdges(float x, float y, float z);
 void GLBindTexture(unsigned target, unsigned texture);
 void GLActiveTexture(int unit);
 
+// The n-th of a run of consecutive GL names (texture units, cube map faces)
+// counted without overflow, whatever n a script or host passes: a name past
+// the run is refused by GL.
+constexpr unsigned GLEnumAt(unsigned first, int n) { return first + static_cast<unsigned>(n); }
+
 namespace glcaps {
 enum Vendor { kNvidia = 1, kAti = 2, kOtherVendor = 3 };
 // The vendor class of a GL_VENDOR string: "nvidia" wins over

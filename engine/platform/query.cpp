@@ -31,33 +31,10 @@ void EndCounting() {
   S().active = nullptr;
 }
 
-template <void (TQuery::*M)()>
-void Call(void* self, MethodCall&) {
-  (ClassBuilder<TQuery>::Self(self)->*M)();
-}
-template <int (TQuery::*M)()>
-void CallInt(void* self, MethodCall& call) {
-  call.ReturnNumber((ClassBuilder<TQuery>::Self(self)->*M)());
-}
-
 }  // namespace
 
 const ClassInfo& TQuery::StaticClass() {
-  return DescribeClass<TQuery, Object>("TQuery", [](auto& c) {
-    c.template Field<&TQuery::id>("id")
-        .template Field<&TQuery::_available>("_available")
-        .template Field<&TQuery::result>("result")
-        .template Field<&TQuery::pixels>("pixels")
-        .template Field<&TQuery::counter_bits>("counter_bits")
-        .template Field<&TQuery::everdrawn>("everdrawn");
-    c.Method("Reset", &Call<&TQuery::Reset>)
-        .Method("Dump", &Call<&TQuery::Dump>)
-        .Method("DrawBegin", &Call<&TQuery::DrawBegin>)
-        .Method("DrawEnd", &Call<&TQuery::DrawEnd>)
-        .Method("Available", &CallInt<&TQuery::Available>)
-        .Method("GetResult", &CallInt<&TQuery::GetResult>)
-        .Method("GetCounterBits", &CallInt<&TQuery::GetCounterBits>);
-  });
+  return DescribeClass<TQuery, Object>("TQuery");
 }
 
 TQuery::TQuery() {

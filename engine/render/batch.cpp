@@ -7,13 +7,7 @@
 namespace engine {
 
 const ClassInfo& TBatch::StaticClass() {
-  return DescribeClass<TBatch, Object>("TBatch", [](auto& c) {
-    c.template Field<&TBatch::maxinstances>("maxinstances");
-    c.template Field<&TBatch::instanceMatrix>("instanceMatrix");
-    c.template Field<&TBatch::instance_count>("instance_count");
-    c.template Field<&TBatch::sortdist>("sortdist");
-    c.template Field<&TBatch::useconditionalrender>("useconditionalrender");
-  });
+  return DescribeClass<TBatch, Object>("TBatch");
 }
 
 void TBatch::Reserve(int instances) {

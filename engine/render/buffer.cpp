@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
-#include "engine/material/shader_environment.h"
+#include "engine/material/hooks.h"
 #include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
 #include "engine/render/draw2d.h"
@@ -14,6 +14,14 @@
 #include "include/engine.h"
 
 namespace engine {
+
+const ClassInfo& TBuffer::StaticClass() {
+  return DescribeClass<TBuffer, Object>("TBuffer");
+}
+
+const ClassInfo& TCustomBuffer::StaticClass() {
+  return DescribeClass<TCustomBuffer, TBuffer>("TCustomBuffer");
+}
 
 namespace {
 
@@ -33,7 +41,6 @@ TBuffer*& BackBufferObject() {
   static TBuffer* back = nullptr;
   return back;
 }
-
 
 // The 2D pixel projection of a target with an identity model-view.
 void SetPixelView(int width, int height) {
@@ -468,7 +475,7 @@ void InitBuffers() {
   class_registry::Register(TCustomBuffer::StaticClass());
   // The back buffer is the first buffer made, so it is the first current one.
   BackBuffer();
-  ShaderEnv().bufferSize = [](int& width, int& height) {
+  materials::Hooks().bufferSize = [](int& width, int& height) {
     TBuffer* current = CurrentBuffer();
     width = current ? current->Width() : platform::GraphicsWidth();
     height = current ? current->Height() : platform::GraphicsHeight();

@@ -2,8 +2,7 @@
 // the view matrices in OpenGL. The frustum, the projection and the
 // conversions between world and screen space are in camera_frustum.cpp; the
 // frame road (Render, DrawBegin, DrawMid, DrawEnd) in camera_render.cpp, its
-// debug drawings in camera_debug.cpp; the class descriptor is in
-// camera_class.cpp.
+// debug drawings in camera_debug.cpp.
 #include "engine/render/camera.h"
 
 #include <GL/glew.h>
@@ -21,6 +20,10 @@
 #include "engine/scene/world.h"
 
 namespace engine {
+
+const ClassInfo& TCamera::StaticClass() {
+  return DescribeClass<TCamera, TEntity>("TCamera");
+}
 
 namespace {
 
@@ -230,6 +233,7 @@ void TCamera::PublishView() {
   env.cameraMatrix = mat;
   env.cameraInverseMatrix = glInverseMatrix;
   env.cameraModelViewProjection = modelviewprojectionmatrix;
+  env.cameraProjection = projectionmatrix;
 }
 
 void TCamera::DoMatrix() {

@@ -341,8 +341,8 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   //@lua void DrawShadows()
   virtual void DrawShadows();
   // The depth-sorted records in map order (higher order first, then far to
-  // near): a mesh surface alone through its batch, an emitter through its
-  // hook.
+  // near): a mesh surface alone through its batch, an emitter's particles
+  // with flag 0.
   //@lua void DrawZSortObjects()
   virtual void DrawZSortObjects();
   // The vegetation of every terrain of the world (render::Hooks()).
@@ -400,6 +400,10 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   float CullRange(int cls) const override;
   int CountClipPlanes() const override { return kClipPlaneSlots; }
   const TPlane* ClipPlane(int index) const override;
+  // The surfaces drawn entities hand the camera go to its draw queues.
+  void QueueSurface(TEntity& entity, TSurface& surface, const float* skinning) override {
+    DrawQueues::QueueSurface(*this, entity, surface, skinning);
+  }
   int DepthSortPass() const override { return DrawQueues::DepthSortPass(); }
   bool CollectsDepthSorted() const override { return DrawQueues::CollectsDepthSorted(); }
   void AddDepthSorted(TEntity& entity, float distsqrd, int order) override {
@@ -458,8 +462,10 @@ TCamera* CurrentCamera();
 void SetCurrentCamera(TCamera* camera);
 
 namespace render {
-// Gives the scene the camera's wire-box drawing for the scene-graph debug
-// drawing. Part of the render module's start-up.
+// Draws a box as its twelve edges with the current colour and program.
+void DrawBoxEdges(const TAABB& box);
+// Fills the scene's wire-box hook with the camera's wire-box drawing, for
+// the scene-graph debug drawing. Part of the render module's start-up.
 void InstallWireBoxDrawer();
 }  // namespace render
 

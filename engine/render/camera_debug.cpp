@@ -13,8 +13,10 @@
 #include "engine/physics/physics_binding.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/spot_light.h"
 #include "engine/scene/body.h"
 #include "engine/scene/entity_commands.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/list.h"
 #include "engine/scene/scene_viewer.h"
 #include "engine/scene/world.h"
@@ -87,12 +89,10 @@ void PointLightHelper(const TLight& light) {
   glEnd();
 }
 
-// The spot light's outer cone angle in degrees, from its class's field (the
-// base light has none: 0).
+// The spot light's outer cone angle in degrees (0 for any other light).
 float OuterConeAngle(const TLight& light) {
-  const FieldInfo* f = light.Class().FindField("outerconeangle");
-  if (!f || f->type != FieldType::Float) return 0;
-  return f->Get<float>(const_cast<TLight*>(&light));
+  auto* spot = dynamic_cast<const TSpotLight*>(&light);
+  return spot ? spot->outerconeangle : 0;
 }
 
 void SpotLightHelper(const TLight& light) {
@@ -121,7 +121,7 @@ void SpotLightHelper(const TLight& light) {
 void WireBox(const TAABB& box, const TVec4* colour) {
   UseGuide();
   if (colour) glColor4f(colour->x, colour->y, colour->z, colour->w);
-  scene::DrawAABB(box, 0);
+  render::DrawBoxEdges(box);
   White();
 }
 
@@ -161,10 +161,10 @@ void TCamera::DrawAABBs() {
     if (!e->valid || e->Hidden() || e->GetClass() == kClassTerrain || e->Culled(*this)) continue;
     if (e->parent) {
       glColor4f(0.5f, 0.5f, 1, 1);
-      scene::DrawAABB(e->aabb, 0);
+      render::DrawBoxEdges(e->aabb);
     } else {
       glColor4f(1, 0.75f, 0, 1);
-      scene::DrawAABB(e->recursiveaabb, 0);
+      render::DrawBoxEdges(e->recursiveaabb);
     }
   }
   White();
@@ -203,8 +203,26 @@ void TCamera::DrawBones() {
 
 namespace render {
 
-// Part of the render module's start-up.
-void InstallWireBoxDrawer() { scene::SetWireBoxDrawer(&WireBox); }
+void DrawBoxEdges(const TAABB& b) {
+  // The bottom and top rings, then the four uprights.
+  for (float y : {b.y0, b.y1}) {
+    glBegin(GL_LINE_LOOP);
+    glVertex3f(b.x0, y, b.z0);
+    glVertex3f(b.x1, y, b.z0);
+    glVertex3f(b.x1, y, b.z1);
+    glVertex3f(b.x0, y, b.z1);
+    glEnd();
+  }
+  glBegin(GL_LINES);
+  const float corners[4][2] = {{b.x0, b.z0}, {b.x1, b.z0}, {b.x0, b.z1}, {b.x1, b.z1}};
+  for (const auto& c : corners) {
+    glVertex3f(c[0], b.y0, c[1]);
+    glVertex3f(c[0], b.y1, c[1]);
+  }
+  glEnd();
+}
+
+void InstallWireBoxDrawer() { scene::Hooks().view.drawWireBox = &WireBox; }
 
 }  // namespace render
 

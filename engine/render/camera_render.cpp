@@ -16,6 +16,8 @@
 #include "engine/render/batch.h"
 #include "engine/render/buffer.h"
 #include "engine/render/camera.h"
+#include "engine/render/corona.h"
+#include "engine/render/emitter.h"
 #include "engine/render/hooks.h"
 #include "engine/render/light.h"
 #include "engine/render/render_startup.h"
@@ -242,9 +244,10 @@ void TCamera::DrawMid() {
     }
   }
   const render::RenderHooks& hooks = render::Hooks();
-  if (!EmitterDrawQueue.empty() && hooks.effects.drawEmitter) {
+  if (!EmitterDrawQueue.empty()) {
     StatTimer time(&entityTime);
-    for (const Ref<TEntity>& e : std::vector<Ref<TEntity>>(EmitterDrawQueue)) hooks.effects.drawEmitter(*e, *this, 1);
+    for (const Ref<TEntity>& e : std::vector<Ref<TEntity>>(EmitterDrawQueue))
+      if (auto* emitter = dynamic_cast<TEmitter*>(e.get())) emitter->DrawParticles(*this, 1);
   }
   if (!TerrainBatchDrawQueue.empty() && hooks.terrain.drawTerrainBatch) {
     StatTimer time(w ? &w->stats_terraindrawtime : nullptr);
@@ -257,8 +260,8 @@ void TCamera::DrawMid() {
     DrawZSortObjects();
   }
   StatTimer time(&entityTime);
-  if (!CoronaDrawQueue.empty() && hooks.effects.renderCorona)
-    for (const Ref<TEntity>& c : std::vector<Ref<TEntity>>(CoronaDrawQueue)) hooks.effects.renderCorona(*c, *this);
+  for (const Ref<TEntity>& c : std::vector<Ref<TEntity>>(CoronaDrawQueue))
+    if (auto* corona = dynamic_cast<TCorona*>(c.get())) corona->Render(*this);
   if (DrawCameraHook) DrawCameraHook(*this, 0);
 }
 
@@ -278,7 +281,7 @@ void TCamera::DrawZSortObjects() {
         batch.Draw(surface, islight);
         batch.Clear();
       } else if (e->GetClass() == kClassEmitter) {
-        if (auto draw = render::Hooks().effects.drawEmitter) draw(*e, *this, 0);
+        if (auto* emitter = dynamic_cast<TEmitter*>(e)) emitter->DrawParticles(*this, 0);
       }
     }
   } catch (...) {

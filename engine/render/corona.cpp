@@ -69,25 +69,11 @@ void IssueQuery(TCorona& corona, TCamera& camera) {
 }  // namespace
 
 const ClassInfo& TCoronaCameraLink::StaticClass() {
-  return DescribeClass<TCoronaCameraLink, Object>("TCoronaCameraLink", [](auto& b) {
-    b.template Field<&TCoronaCameraLink::a>("a");
-    b.template Field<&TCoronaCameraLink::visible>("visible");
-  });
+  return DescribeClass<TCoronaCameraLink, Object>("TCoronaCameraLink");
 }
 
 const ClassInfo& TCorona::StaticClass() {
-  return DescribeClass<TCorona, TEntity>("TCorona", [](ClassBuilder<TCorona>& b) {
-    b.Field<&TCorona::radius>("radius");
-    b.Field<&TCorona::radius1>("radius1");
-    b.Field<&TCorona::radius2>("radius2");
-    b.Field<&TCorona::visible>("visible");
-    b.Field<&TCorona::angle>("angle");
-    b.Field<&TCorona::occlusionfade>("occlusionfade");
-    b.Method("SetRadius", [](void* s, MethodCall& c) {
-      ClassBuilder<TCorona>::Self(s)->SetRadius(static_cast<float>(c.NumberArg(0)),
-                                               static_cast<float>(c.NumberArg(1)));
-    });
-  });
+  return DescribeClass<TCorona, TEntity>("TCorona");
 }
 
 // ---- the entity --------------------------------------------------------------------
@@ -225,9 +211,10 @@ void TCorona::Render(TCamera& camera) {
   if (!(alpha > 0)) return;
   TShader& program = CoronaShader();
 
-  // Drawn over everything, added to what lies below unless the material
-  // blends otherwise.
-  const render::SpriteDrawState state(true, true);
+  // Depth-tested like the rest of the camera's view (nearer geometry hides
+  // the quad; the fade above answers only for its centre), and added to
+  // what lies below unless the material blends otherwise.
+  const render::SpriteDrawState state(true);
   SetShader(&program);
   TMaterial* m =
       material && material->IsA(TMaterial::StaticClass()) ? static_cast<TMaterial*>(material.get()) : nullptr;

@@ -12,7 +12,8 @@
 // render::Hooks().effects.renderCorona. The sprite is drawn with the corona
 // program ("abstract::corona.vert", "abstract::corona.frag"), the current
 // colour carrying the opacity, additive unless the material blends
-// otherwise, over everything (the query decides what hides it).
+// otherwise, depth-tested: the query fades the whole sprite, nearer geometry
+// hides the parts of it that lie behind.
 #pragma once
 
 #include <map>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/material/shader_environment.h"
 #include "engine/platform/glcaps.h"
@@ -24,24 +25,7 @@ double RoundHalfUp(double v) { return std::floor(v + 0.5); }
 }  // namespace
 
 const ClassInfo& TDirectionalLight::StaticClass() {
-  return DescribeClass<TDirectionalLight, TLight>("TDirectionalLight", [](auto& b) {
-    b.template Field<&TDirectionalLight::area>("area");
-    b.template Field<&TDirectionalLight::viewrange>("viewrange");
-    b.template Field<&TDirectionalLight::currentCascadeLevel>("currentCascadeLevel");
-    b.template Field<&TDirectionalLight::center>("center");
-    b.template Field<&TDirectionalLight::cycle>("cycle");
-    b.template Field<&TDirectionalLight::oldfrustum>("oldfrustum");
-    b.template Field<&TDirectionalLight::drawstep>("drawstep");
-    b.template Field<&TDirectionalLight::drawstep2>("drawstep2");
-    b.template Field<&TDirectionalLight::solid>("solid");
-    b.Method("SetShadowDistance", [](void* s, MethodCall& c) {
-      ClassBuilder<TDirectionalLight>::Self(s)->SetShadowDistance(static_cast<float>(c.NumberArg(0)),
-                                                                  static_cast<int>(c.NumberArg(1)));
-    });
-    b.Method("GetShadowDistance", [](void* s, MethodCall& c) {
-      c.ReturnNumber(ClassBuilder<TDirectionalLight>::Self(s)->GetShadowDistance(static_cast<int>(c.NumberArg(0))));
-    });
-  });
+  return DescribeClass<TDirectionalLight, TLight>("TDirectionalLight");
 }
 
 TDirectionalLight::TDirectionalLight() {
@@ -128,8 +112,11 @@ void TDirectionalLight::UpdateAABB() {
 // ---- shadow atlas ------------------------------------------------------------------------
 
 int TDirectionalLight::CreateShadowmap() {
-  const int size = 2 * shadowMapResolution;
-  if (!ShadowSizeFits(size)) return 0;
+  // Doubled wide: a resolution set from a script may be any int, and an
+  // atlas past the card's limit is refused like any other.
+  const long long atlas = 2LL * shadowMapResolution;
+  if (atlas > std::numeric_limits<int>::max() || !ShadowSizeFits(static_cast<int>(atlas))) return 0;
+  const int size = static_cast<int>(atlas);
   shadowmap.reset();
   shadowbuffer = MakeShadowBuffer(size, 0);
   if (!shadowbuffer) return 0;

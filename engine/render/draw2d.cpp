@@ -9,6 +9,7 @@
 #include "engine/material/shader_environment.h"
 #include "engine/platform/graphics.h"
 #include "engine/render/font.h"
+#include "engine/texture/hooks.h"
 #include "engine/texture/texture.h"
 
 namespace engine {
@@ -289,10 +290,10 @@ void InitDraw2D() {
   class_registry::Register(TGLFontInfo::StaticClass());
   class_registry::Register(TGLFont::StaticClass());
   draw2d::S();
-  TTexture::SetDrawImageHook([](TTexture& texture, float x, float y, float width, float height) {
+  textures::Hooks().drawImage = [](TTexture& texture, float x, float y, float width, float height) {
     draw2d::DrawImage(texture, draw2d::WholePixels(x), draw2d::WholePixels(y), draw2d::WholePixels(width),
                       draw2d::WholePixels(height));
-  });
+  };
 }
 
 }  // namespace render

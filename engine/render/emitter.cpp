@@ -1,13 +1,15 @@
 // TEmitter: creation, freeing, copying and the fixed-step simulation. The
 // drawing (queueing, vertex updates, sorting, the particle program) is in
-// emitter_draw.cpp; the class descriptor in emitter_class.cpp; the commands,
-// hooks and script functions in emitter_commands.cpp.
+// emitter_draw.cpp; the start-up with the world update's hook in
+// emitter_commands.cpp.
 #include "engine/render/emitter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
+#include "engine/core/class_registry.h"
 #include "engine/render/hooks.h"
 #include "engine/scene/group.h"
 #include "engine/scene/space_transform.h"
@@ -15,6 +17,10 @@
 #include "engine/surface/surface.h"
 
 namespace engine {
+
+const ClassInfo& TEmitter::StaticClass() {
+  return DescribeClass<TEmitter, TEntity>("TEmitter");
+}
 
 namespace {
 
@@ -377,6 +383,9 @@ void TEmitter::CatchUp() {
 // ---- creation and the world's update ---------------------------------------------------
 
 Ref<TEmitter> CreateEmitter(int intensity, int lifetime, const TVec3* velocity, int cyclemode, TEntity* parent) {
+  if (intensity > TEmitter::kMaxParticles)
+    throw ArgumentError("An emitter cannot hold " + std::to_string(intensity) + " particles (at most " +
+                        std::to_string(TEmitter::kMaxParticles) + ")");
   Ref<TEmitter> e = New<TEmitter>();
   e->intensity = intensity;
   e->lifetime = lifetime;

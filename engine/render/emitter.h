@@ -68,6 +68,10 @@ class TEmitter : public TEntity {
   static constexpr int kAlive = 2;
   // The last 5 % of a particle's life fade quadratically to 0.
   static constexpr float kFadeTail = 0.05f;
+  // The most particles an emitter holds: every corner's tag 4i + k must be
+  // a whole number a float holds exactly (up to 2^24). Their arrays take
+  // about 200 bytes a particle.
+  static constexpr int kMaxParticles = 1 << 22;
 
   // Joins the front of the world's emitter list and the world's root group;
   // key "class" = "Emitter"; a random rotation offset of 0 to 360.
@@ -217,7 +221,9 @@ class TEmitter : public TEntity {
 };
 
 // A new emitter in the current world: N particles, lifetime in ms, velocity
-// (null: 0, 1, 0), cycle mode; parented (mode 0) when a parent is given.
+// (null: 0, 1, 0), cycle mode; parented (mode 0) when a parent is given. A
+// count above kMaxParticles is refused (ArgumentError naming the count)
+// before anything is made.
 //@lua global TEmitter CreateEmitter(int intensity, int lifetime, TVec3* velocity, int cyclemode, TEntity* parent)
 //@lua global void PauseEmitter(TEmitter& emitter) = emitter.Pause()
 //@lua global void ResumeEmitter(TEmitter& emitter) = emitter.Resume()

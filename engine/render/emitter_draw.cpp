@@ -177,7 +177,7 @@ void TEmitter::RenderSurface(TCamera& camera, TEmitter& drawer, const TMat4* pla
   Tween();
 
   // Depth-tested, blended by alpha.
-  const render::SpriteDrawState state(false, false);
+  const render::SpriteDrawState state(false);
   SetShader(program);
   TShaderReference& ref = *program->reference;
   const float life = static_cast<float>(std::max(1, lifetime));

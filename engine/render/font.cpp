@@ -14,25 +14,6 @@
 namespace engine {
 namespace {
 
-TGLFont* Self(void* s) { return ClassBuilder<TGLFont>::Self(s); }
-float F(MethodCall& c, int i) { return static_cast<float>(c.NumberArg(i)); }
-int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
-
-void DescribeMethods(ClassBuilder<TGLFont>& b) {
-  b.Method("GetHeight", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->GetHeight()); });
-  b.Method("Create", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Create(c.StringArg(0))); });
-  b.Method("DrawQuadRT", [](void* s, MethodCall& c) {
-    Self(s)->DrawQuadRT(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), F(c, 6), F(c, 7), F(c, 8));
-  });
-  b.Method("LoadFontTexture", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->LoadFontTexture(c.StringArg(0))); });
-  b.Method("GetIniLineByKey", [](void* s, MethodCall& c) { c.ReturnString(Self(s)->GetIniLineByKey(c.StringArg(0))); });
-  b.Method("LoadFontIni", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->LoadFontIni(c.StringArg(0))); });
-  b.Method("TextLen", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->TextLen(c.StringArg(0))); });
-  b.Method("DrawText", [](void* s, MethodCall& c) {
-    Self(s)->DrawText(I(c, 0), I(c, 1), c.StringArg(2), F(c, 3));
-  });
-}
-
 std::string_view SkipBlanks(std::string_view v) {
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
   return v;
@@ -41,31 +22,11 @@ std::string_view SkipBlanks(std::string_view v) {
 }  // namespace
 
 const ClassInfo& TGLFontInfo::StaticClass() {
-  return DescribeClass<TGLFontInfo, Object>("TGLFontInfo", [](auto& c) {
-    c.template Field<&TGLFontInfo::A>("A");
-    c.template Field<&TGLFontInfo::C>("C");
-    c.template Field<&TGLFontInfo::Wid>("Wid");
-    c.template Field<&TGLFontInfo::Hgt>("Hgt");
-    c.template Field<&TGLFontInfo::charCode>("char");
-    c.template Field<&TGLFontInfo::x1>("x1");
-    c.template Field<&TGLFontInfo::y1>("y1");
-    c.template Field<&TGLFontInfo::x2>("x2");
-    c.template Field<&TGLFontInfo::y2>("y2");
-  });
+  return DescribeClass<TGLFontInfo, Object>("TGLFontInfo");
 }
 
-// ini_lines has no field type of its own (a list of texts); scripts do not
-// see it.
 const ClassInfo& TGLFont::StaticClass() {
-  return DescribeClass<TGLFont, Object>("TGLFont", [](auto& c) {
-    c.template Field<&TGLFont::F>("F");
-    c.template Field<&TGLFont::CharLookup>("CharLookup");
-    c.template Field<&TGLFont::NUMFONTS>("NUMFONTS");
-    c.template Field<&TGLFont::TexInd>("TexInd");
-    c.template Field<&TGLFont::SpaceWidth>("SpaceWidth");
-    c.template Field<&TGLFont::MaxHeight>("MaxHeight");
-    DescribeMethods(c);
-  });
+  return DescribeClass<TGLFont, Object>("TGLFont");
 }
 
 int IniInt(std::string_view value) {

@@ -22,7 +22,7 @@ class TGLFontInfo : public Object {
   int C = 0;    // from the glyph's left edge to the next pen position
   int Wid = 0;  // quad size in pixels
   int Hgt = 0;
-  std::string charCode;  // the character code as decimal text (scripts see "char")
+  std::string charCode;  // the character code as decimal text
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // texture coordinates of the corners
 };
 

@@ -1,6 +1,6 @@
 // TFramework and TLayer: the layers, the current framework, update, render
 // and reset. The commands that act on the current framework are in
-// framework_commands.cpp, the class descriptors in framework_class.cpp.
+// framework_commands.cpp.
 #include "engine/render/framework.h"
 
 #include <set>
@@ -15,6 +15,14 @@
 #include "engine/scene/world_commands.h"
 
 namespace engine {
+
+const ClassInfo& TLayer::StaticClass() {
+  return DescribeClass<TLayer, Object>("TLayer");
+}
+
+const ClassInfo& TFramework::StaticClass() {
+  return DescribeClass<TFramework, Object>("TFramework");
+}
 
 namespace {
 

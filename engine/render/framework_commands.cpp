@@ -155,3 +155,11 @@ TListener* GetFrameworkListener() {
 }
 
 }  // namespace engine::framework
+
+namespace engine {
+
+const ClassInfo& TFrameworkCommands::StaticClass() {
+  return DescribeClass<TFrameworkCommands, Object>("TFrameworkCommands");
+}
+
+}  // namespace engine

@@ -1,8 +1,7 @@
 // The renderer's hooks (see scene/hooks.h for the convention): what a camera's
-// draw needs of kinds that live above the render layer (terrain and its
-// vegetation) or that come with later render parts (emitters, coronas). The
-// owner fills an entry in at its module start-up; while an entry is empty
-// the camera draws nothing of that kind.
+// draw needs of the kinds that live above the render layer, the terrain and
+// its vegetation. The owner fills an entry in at its module start-up; while
+// an entry is empty the camera draws nothing of that kind.
 #pragma once
 
 #include "engine/core/object.h"
@@ -40,18 +39,8 @@ struct TerrainDrawHooks {
   void (*setDetail)(int offset) = nullptr;
 };
 
-// Particle emitters and coronas.
-struct EffectDrawHooks {
-  // Draws an emitter of the camera's EmitterDrawQueue or of its depth-sorted
-  // records (flag 1 from the queue, 0 from a depth-sorted record).
-  void (*drawEmitter)(TEntity& emitter, TCamera& camera, int flag) = nullptr;
-  // Renders a corona of the camera's CoronaDrawQueue.
-  void (*renderCorona)(TEntity& corona, TCamera& camera) = nullptr;
-};
-
 struct RenderHooks {
   TerrainDrawHooks terrain;
-  EffectDrawHooks effects;
 };
 
 // The one table (never destroyed).

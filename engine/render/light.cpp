@@ -1,7 +1,7 @@
 // TLight: creation, freeing, the settings that every kind shares, the
 // affected meshes and the intensity callback. The shadow views every kind
 // builds on are in light_shadow.cpp, the shared volume surfaces in
-// light_volumes.cpp and the class descriptor in light_class.cpp.
+// light_volumes.cpp.
 #include "engine/render/light.h"
 
 #include <GL/glew.h>
@@ -13,6 +13,10 @@
 #include "engine/texture/texture.h"
 
 namespace engine {
+
+const ClassInfo& TLight::StaticClass() {
+  return DescribeClass<TLight, TCamera>("TLight");
+}
 
 TLight::TLight() {
   islight = 1;

@@ -1,9 +1,12 @@
-// Exports of the light family, and RenderLights of the buffer family (the
-// light pass into the current buffer). A light lives in its world like
-// every entity: it is not pinned and goes with FreeEntity.
+// Exports of the light family, and the two passes of a frame over the
+// current world: RenderWorld of the world family (its cameras draw it) and
+// RenderLights of the buffer family (the light pass into the current
+// buffer). A light lives in its world like every entity: it is not pinned
+// and goes with FreeEntity.
 #include "engine/core/export_frame.h"
 #include "engine/render/buffer.h"
 #include "engine/render/light_commands.h"
+#include "engine/render/world_render.h"
 
 using namespace engine;
 
@@ -78,4 +81,8 @@ ENGINE_EXPORT int AmbientLight(const float* color) {
 
 ENGINE_EXPORT int RenderLights(void* buffer) {
   return exports::Do([&] { lights::RenderLights(exports::Arg<TBuffer>(buffer, "buffer")); });
+}
+
+ENGINE_EXPORT int RenderWorld(int mode) {
+  return exports::Do([&] { render::RenderWorld(mode); });
 }

@@ -22,6 +22,7 @@
 #include "engine/render/point_light.h"
 #include "engine/render/spot_light.h"
 #include "engine/render/surface_draw.h"
+#include "engine/render/world_render.h"
 #include "engine/scene/world.h"
 #include "engine/surface/surface.h"
 #include "engine/texture/texture_commands.h"
@@ -450,10 +451,9 @@ void RenderLights(TWorld& world, TBuffer& gbuffer) {
 
   glDisable(GL_CULL_FACE);
   glBlendFunc(GL_ONE, GL_ONE);
-  for (const Ref<TCamera>& camera : world.cameras->Items<TCamera>()) {
-    if (camera->projMode == 0 || camera->Hidden() || camera->islight) continue;
-    CameraPass pass{*camera, LatchedShadowQuality(), specular, glow, 1, Flipped(*camera)};
-    camera->DoMatrix();
+  ForEachDrawingCamera(world, [&](TCamera& camera) {
+    CameraPass pass{camera, LatchedShadowQuality(), specular, glow, 1, Flipped(camera)};
+    camera.DoMatrix();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     const GLfloat ambient[4] = {world.AmbientLight.x, world.AmbientLight.y, world.AmbientLight.z, 1};
@@ -462,7 +462,7 @@ void RenderLights(TWorld& world, TBuffer& gbuffer) {
     // The first full-buffer pass replaces what the buffer held, whatever
     // blending the caller left on.
     glDisable(GL_BLEND);
-    if (!camera->DirectionalLightDrawQueue.empty())
+    if (!camera.DirectionalLightDrawQueue.empty())
       DirectionalPasses(pass);
     else
       AmbientPass(glow);
@@ -473,14 +473,14 @@ void RenderLights(TWorld& world, TBuffer& gbuffer) {
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    if (!camera->PointLightDrawQueue.empty()) PointPasses(pass);
-    if (!camera->SpotLightDrawQueue.empty()) SpotPasses(pass);
+    if (!camera.PointLightDrawQueue.empty()) PointPasses(pass);
+    if (!camera.SpotLightDrawQueue.empty()) SpotPasses(pass);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-  }
+  });
 
   // The 2D state of the current buffer.
   int width = 0, height = 0;

@@ -1,8 +1,8 @@
 // The deferred light pass: the geometry buffer a world pass filled becomes
-// lit colour in the current buffer. For every camera that drew the world it
-// draws the directional lights (or, without any, the ambient light) over
-// the whole current buffer and then the volumes of the point and spot
-// lights, each adding to the buffer. The first full-buffer pass of a camera
+// lit colour in the current buffer. For every camera that drew the world
+// (ForEachDrawingCamera, world_render.h) it draws the directional lights
+// (or, without any, the ambient light) over the whole current buffer and
+// then the volumes of the point and spot lights, each adding to the buffer. The first full-buffer pass of a camera
 // replaces what the buffer held (blending off) and carries the ambient
 // light and the unlit background; every later pass adds.
 //

@@ -23,12 +23,8 @@ namespace engine::render {
 
 namespace {
 
-// What the layers below reach of the renderer: the surfaces drawn entities
-// hand their views, and the lights that cover meshes.
+// What the layers below reach of the renderer: the lights that cover meshes.
 void InstallHooks() {
-  scene::Hooks().view.queueSurface = [](RenderView& view, TEntity& e, TSurface& s, const float* skinning) {
-    if (DrawQueues* queues = DrawQueues::Of(view)) queues->QueueSurface(view, e, s, skinning);
-  };
   meshes::MeshHooks& lights = meshes::Hooks();
   lights.offerLight = [](TEntity& e, TMesh& mesh) {
     if (auto* light = dynamic_cast<TLight*>(&e); light && light->AffectsMesh(mesh)) {
@@ -41,16 +37,6 @@ void InstallHooks() {
   };
   lights.refreshLight = [](TEntity& e, const TMesh& mesh) {
     if (auto* light = dynamic_cast<TLight*>(&e)) light->Refresh(&mesh);
-  };
-  // The world's render: the meshes that moved, then each camera's frame.
-  scene::WorldHooks& world = scene::Hooks().world;
-  // The frame's light pass uses the shadow quality of its render's start.
-  world.refreshMovedMeshes = [](TWorld& w) {
-    LatchShadowQuality();
-    RefreshMovedMeshes(w);
-  };
-  world.renderCamera = [](TEntity& e) {
-    if (auto* camera = dynamic_cast<TCamera*>(&e)) camera->Render();
   };
 }
 

@@ -47,16 +47,7 @@ TMat4 Rows(const TVec3& i, const TVec3& j, const TVec3& k) {
 }  // namespace
 
 const ClassInfo& TPointLight::StaticClass() {
-  return DescribeClass<TPointLight, TLight>("TPointLight", [](auto& b) {
-    b.template Field<&TPointLight::updateflags>("updateflags");
-    b.template Field<&TPointLight::volume>("volume");
-    b.template Field<&TPointLight::faceshadowbuffer>("faceshadowbuffer");
-    b.template Field<&TPointLight::facestaticshadowbuffer>("facestaticshadowbuffer");
-    b.template Field<&TPointLight::currentvolume>("currentvolume");
-    b.template Field<&TPointLight::currentpass>("currentpass");
-    b.Method("UpdateVolumes", [](void* s, MethodCall&) { ClassBuilder<TPointLight>::Self(s)->UpdateVolumes(); });
-    b.Method("ClearBatches", [](void* s, MethodCall&) { ClassBuilder<TPointLight>::Self(s)->ClearBatches(); });
-  });
+  return DescribeClass<TPointLight, TLight>("TPointLight");
 }
 
 TPointLight::TPointLight() {

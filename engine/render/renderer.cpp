@@ -1,7 +1,6 @@
 // TRenderer: construction, the render targets, the settings and the
 // post-filter cache. The frame itself is in renderer_draw.cpp, the effect
-// passes in renderer_effects.cpp, the water in renderer_water.cpp, the class
-// descriptor in renderer_class.cpp.
+// passes in renderer_effects.cpp, the water in renderer_water.cpp.
 #include "engine/render/renderer.h"
 
 #include <GL/glew.h>
@@ -25,6 +24,10 @@
 #include "include/engine.h"
 
 namespace engine {
+
+const ClassInfo& TRenderer::StaticClass() {
+  return DescribeClass<TRenderer, Object>("TRenderer");
+}
 
 TRenderer::TRenderer() = default;
 TRenderer::~TRenderer() = default;

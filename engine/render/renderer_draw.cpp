@@ -23,6 +23,7 @@
 #include "engine/render/light_pass.h"
 #include "engine/render/render_startup.h"
 #include "engine/render/renderer.h"
+#include "engine/render/world_render.h"
 #include "engine/render/triangle_counters.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_commands.h"
@@ -160,14 +161,14 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
   Ref<TCamera> camera = main.camera;
   const int width = output->Width(), height = output->Height();
 
-  // 1 to 3: the sun, caustics, and the settings this frame may change.
+  // The sun, caustics, and the settings this frame may change.
   const Ref<TEntity> sun = FindSun(*main.world);
   causticsenabled = waterenabled && sun ? 1 : 0;
   const RememberedSettings remembered(*this);
   if (!sun) godraysenabled = 0;
   const HostDrawState hostState;
 
-  // 4: targets for the output's size.
+  // Targets for the output's size.
   if (gbuffer && (gbuffer->Width() != width || gbuffer->Height() != height)) FreeBuffers();
   bool fresh = false;
   if (!gbuffer) {
@@ -179,8 +180,8 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
   // What the host freed of the renderer's own entities is made again below.
   ForgetFreedEntities();
 
-  // 5 and 6: below the water the far depth of field is forced and bloom and
-  // god rays are off for this frame.
+  // Below the water the far depth of field is forced and bloom and god rays
+  // are off for this frame.
   const bool submerged = waterenabled && PointSubmerged(camera->GetPosition(1));
   if (!submerged) {
     if (waterbackdrop && waterbackdrop->valid) waterbackdrop->Hide();
@@ -193,42 +194,42 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
   }
   UpdateSound(*camera);
 
-  // 7: the blur targets of the effects that are on.
+  // The blur targets of the effects that are on.
   if (bloomEnabled || neardofenabled || fardofenabled || remembered.GodRays() || SSAOVariant() >= 0)
     MakeBlurBuffers(width, height);
 
-  // 8: the background.
+  // The background.
   SetBuffer(gbuffer.get());
   FillBackground(main, background, *gbuffer, width, height);
 
-  // 9: the main world into the geometry buffer.
+  // The main world into the geometry buffer.
   {
     const WireframeFor wireframe(wiremode);
     const auto t0 = platform::MilliSecs();
     scene::SetWorld(*main.world);
-    main.world->Render(kRenderAll);
+    render::RenderWorld(*main.world, kRenderAll);
     rendertime = static_cast<int>(platform::MilliSecs() - t0);
   }
   PlainPassState();
 
-  // 10: the light pass.
+  // The light pass.
   SetBuffer(lightbuffer.get());
   render::RenderLights(*main.world, *gbuffer);
   PlainPassState();
 
-  // 11 to 17: the composed image in post buffer 0.
+  // The composed image in post buffer 0.
   Compose(*camera, sun.get());
   globals::SetObject("rendercolor", postbuffer[0]->colorbuffer[0].get());
   globals::SetObject("renderdepth", lightbuffer->depthbuffer.get());
 
-  // 18: the water patch with its material and reflection.
+  // The water patch with its material and reflection.
   if (waterenabled) {
     DrawWater(main, background, transparency, sun.get(), submerged);
     PlainPassState();
   }
 
-  // 19: with an effect chain the transparency goes into the transparency
-  // buffer first, else straight onto the output.
+  // With an effect chain the transparency goes into the transparency buffer
+  // first, else straight onto the output.
   const bool far = fardofenabled && doffarrange.x < camera->farRange && fardofstrength > 0;
   const bool near = neardofenabled && dofnearrange.y > 0 && neardofstrength > 0;
   const bool chain = far || near || remembered.GodRays() || antialiasenabled || submerged;
@@ -241,7 +242,7 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
     SetBuffer(transparencybuffer.get());
   }
 
-  // 20: the transparency world.
+  // The transparency world.
   TTexture& composed = *postbuffer[0]->colorbuffer[0];
   TTexture* surface = gbuffer->GetColorBuffer(1);
   composed.SetFilter(ENGINE_FILTER_LINEAR);
@@ -251,10 +252,10 @@ void TRenderer::Draw(TLayer& main, TLayer& background, TLayer& transparency) {
   if (surface) surface->SetFilter(ENGINE_FILTER_NEAREST);
   PlainPassState();
 
-  // 21: the effects.
+  // The effects.
   if (chain) RunEffectChain(*output, main, *camera, sun.get(), far, near, submerged);
 
-  // 22 and 23: the output again, then the eye adaptation.
+  // The output again, then the eye adaptation.
   SetBuffer(output.get());
   SetShader(nullptr);
   AdaptEye(*output, fresh);
@@ -286,14 +287,14 @@ void TRenderer::Compose(TCamera& camera, TEntity* sun) {
   post->SetFloat("contrast", contrast);
   TTexture& lit = *lightbuffer->colorbuffer[0];
 
-  // 12: bloom reads the quarter-size blur of the lit image on unit 3.
+  // Bloom reads the quarter-size blur of the lit image on unit 3.
   if (bloomEnabled && blurbuffer[0] && blurbuffer[1]) {
     BlurForBloom(lit);
     blurbuffer[1]->colorbuffer[0]->Bind(3);
   }
-  // 13: the adapted image of the previous frame on unit 4.
+  // The adapted image of the previous frame on unit 4.
   if (hdrenabled && !hdrbuffer.empty()) hdrbuffer.back()->colorbuffer[0]->Bind(4);
-  // 14: ambient occlusion into post buffer 1, read on unit 11.
+  // Ambient occlusion into post buffer 1, read on unit 11.
   const bool occlusion = SSAOVariant() >= 0 && ssaostrength > 0;
   if (occlusion) {
     SetBuffer(postbuffer[1].get());
@@ -304,10 +305,10 @@ void TRenderer::Compose(TCamera& camera, TEntity* sun) {
     result.Bind(11);
     PlainPassState();
   }
-  // 15: the caustics of the water under the sun, on units 5 and 7.
+  // The caustics of the water under the sun, on units 5 and 7.
   if (causticsenabled && sun) BindCaustics(*post, camera, *sun);
 
-  // 16: compose.
+  // The lit image, composed with what the units above hold.
   SetBuffer(postbuffer[0].get());
   SetShader(post);
   // A strength of 0 or less leaves the image as it is; the program of an
@@ -419,7 +420,7 @@ void TRenderer::DrawBackground(TLayer& main, TLayer& background, int reflection,
     view->SetScalef(1, 1, 1);
   }
   view->SetRotation(rotation, 1);
-  background.world->Render(kRenderAll);
+  render::RenderWorld(*background.world, kRenderAll);
   ClearBuffer(kBufferDepth);
   scene::SetWorld(*main.world);
 }
@@ -432,7 +433,10 @@ void TRenderer::DrawTransparency(TLayer& transparency, TLayer& main) {
   view->SetMatrix(mainCamera->mat);
   view->SetZoom(mainCamera->zoom);
   view->SetViewRange(mainCamera->nearRange, mainCamera->farRange);
-  transparency.world->Render(kRenderAll);
+  // The same projection too: what it draws lies over the main world's image
+  // and depth, and the effects after it read that depth through its view.
+  view->projMode = mainCamera->projMode;
+  render::RenderWorld(*transparency.world, kRenderAll);
   MakeWorldCurrent(remembered.get());
 }
 

@@ -33,6 +33,7 @@
 #include "engine/render/light_pass.h"
 #include "engine/render/optional_uniforms.h"
 #include "engine/render/renderer.h"
+#include "engine/render/world_render.h"
 #include "engine/scene/entity_commands.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
@@ -499,13 +500,13 @@ void TRenderer::DrawReflection(TLayer& main, TLayer& background, TLayer& transpa
 
     if (mask != 0) {
       scene::SetWorld(*main.world);
-      main.world->Render(mask);
+      render::RenderWorld(*main.world, mask);
       SetBuffer(reflectionlightbuffer.get());
       render::RenderLights(*main.world, *reflectionbuffer);
       if (mask & 2) {
         const HiddenWhile patch(waterpatch.get());
         scene::SetWorld(*transparency.world);
-        transparency.world->Render(kRenderAll);
+        render::RenderWorld(*transparency.world, kRenderAll);
         scene::SetWorld(*main.world);
       }
     }

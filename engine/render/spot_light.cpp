@@ -30,10 +30,7 @@ bool RowsDiffer(const TMat4& a, const TMat4& b) {
 }  // namespace
 
 const ClassInfo& TSpotLight::StaticClass() {
-  return DescribeClass<TSpotLight, TLight>("TSpotLight", [](auto& b) {
-    b.template Field<&TSpotLight::volume>("volume");
-    b.Method("UpdateVolumes", [](void* s, MethodCall&) { ClassBuilder<TSpotLight>::Self(s)->UpdateVolumes(); });
-  });
+  return DescribeClass<TSpotLight, TLight>("TSpotLight");
 }
 
 TSpotLight::TSpotLight() {

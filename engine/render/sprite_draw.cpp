@@ -13,14 +13,12 @@ namespace engine::render {
 
 static_assert(sizeof(GLboolean) == sizeof(unsigned char));
 
-SpriteDrawState::SpriteDrawState(bool overEverything, bool additive) : overEverything_(overEverything) {
-  if (overEverything_) depthTest_ = glIsEnabled(GL_DEPTH_TEST);
+SpriteDrawState::SpriteDrawState(bool additive) {
   alphaTest_ = glIsEnabled(GL_ALPHA_TEST);
   cull_ = glIsEnabled(GL_CULL_FACE);
   GLboolean mask = GL_TRUE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
   depthMask_ = mask;
-  if (overEverything_) glDisable(GL_DEPTH_TEST);
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
@@ -34,7 +32,6 @@ SpriteDrawState::~SpriteDrawState() {
   glColor4f(1, 1, 1, 1);
   glDisable(GL_BLEND);
   glDepthMask(depthMask_);
-  if (overEverything_ && depthTest_) glEnable(GL_DEPTH_TEST);
   if (alphaTest_) glEnable(GL_ALPHA_TEST);
   if (cull_) glEnable(GL_CULL_FACE);
   SetShader(nullptr);

@@ -6,12 +6,7 @@
 namespace engine {
 
 const ClassInfo& TZSortObject::StaticClass() {
-  return DescribeClass<TZSortObject, Object>("TZSortObject", [](auto& c) {
-    c.template Field<&TZSortObject::o>("o");
-    c.template Field<&TZSortObject::surface>("surface");
-    c.template Field<&TZSortObject::distsqrd>("distsqrd");
-    c.template Field<&TZSortObject::order>("order");
-  });
+  return DescribeClass<TZSortObject, Object>("TZSortObject");
 }
 
 }  // namespace engine

@@ -5,16 +5,11 @@
 namespace engine {
 
 const ClassInfo& TSequence::StaticClass() {
-  return DescribeClass<TSequence, Object>("TSequence",
-                                          [](auto& b) { b.template Field<&TSequence::animkeys>("animkeys"); });
+  return DescribeClass<TSequence, Object>("TSequence");
 }
 
 const ClassInfo& TAnimation::StaticClass() {
-  return DescribeClass<TAnimation, Object>("TAnimation", [](auto& b) {
-    b.template Field<&TAnimation::sequences>("sequences");
-    b.template Field<&TAnimation::sequencelength>("sequencelength");
-    b.template Field<&TAnimation::sequenceiterator>("sequenceiterator");
-  });
+  return DescribeClass<TAnimation, Object>("TAnimation");
 }
 
 void TSequence::AddKey(float tx, float ty, float tz, float qx, float qy, float qz, float qw) {

@@ -1,6 +1,7 @@
 #include "engine/scene/body.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 
@@ -10,7 +11,6 @@
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/apptime.h"
 #include "engine/scene/group.h"
-#include "engine/scene/hooks.h"
 #include "engine/scene/joint.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
@@ -19,6 +19,10 @@
 
 namespace engine {
 
+const ClassInfo& TBody::StaticClass() {
+  return DescribeClass<TBody, TEntity>("TBody");
+}
+
 namespace {
 
 // Room for the moved bodies of one update (8 rows of 100000).
@@ -26,6 +30,14 @@ constexpr int kActiveBodyRow = 100000;
 constexpr int kActiveBodyTotal = 800000;
 // The callback id of a body's collision filter.
 constexpr int kCallbackCollisionFilter = ENGINE_CALLBACK_COLLISION_FILTER;
+
+// The physics library reports matrices without scale (its collision is
+// stretched instead): a moved body keeps the scale of its axes.
+void KeepScale(TMat4& m, const TVec3& scale) {
+  float* r = m.Pointer();
+  for (int axis = 0; axis < 3; ++axis)
+    for (int k = 0; k < 3; ++k) r[4 * axis + k] *= scale.Pointer()[axis];
+}
 
 std::map<std::string, Ref<TBodyRef>>& BodyReferences() {
   static auto* m = new std::map<std::string, Ref<TBodyRef>>;
@@ -357,7 +369,9 @@ void TBody::Tween(float f) {
   Ref<TBody> hold(this);
   quaternion = prevquat.Slerp(nextquat, f);
   const TVec3 p = prevmat.Translation(), n = nextmat.Translation();
+  const TVec3 s = mat.Scale();
   mat = TMat4::FromRotation(quaternion);
+  KeepScale(mat, s);
   mat.tx = p.x * (1 - f) + n.x * f;
   mat.ty = p.y * (1 - f) + n.y * f;
   mat.tz = p.z * (1 - f) + n.z * f;
@@ -370,7 +384,9 @@ void TBody::Tween(float f) {
 void TBody::AddToActiveList(int thread) {
   if (isactive || !world || thread < 0) return;
   const int count = thread < static_cast<int>(world->countActiveBodies.size()) ? world->countActiveBodies[thread] : 0;
-  if (thread * kActiveBodyRow + count >= kActiveBodyTotal) return;
+  // Counted wide: a script may name any thread, and one past the table's
+  // rows finds no place.
+  if (std::int64_t{thread} * kActiveBodyRow + count >= kActiveBodyTotal) return;
   isactive = 1;
   world->AddActiveBody(thread, this);
 }
@@ -493,17 +509,20 @@ Ref<TBody> CreateBodyHull(TSurface& surface, TEntity* parent) {
 
 namespace scene {
 
-namespace {
-
 void ShowMovedBody(TEntity& e, float fraction, int exact) {
   auto* b = dynamic_cast<TBody*>(&e);
   if (!b) {
-    ShowAtPhysicsMatrix(e, fraction, exact);
+    if (!e.newtonBody || !physics::LibraryLoaded()) return;
+    TMat4 m = e.mat;
+    physics::NewtonBodyGetMatrix(e.newtonBody, m.Pointer());
+    e.SetMatrix(m);
     return;
   }
   b->Tween(fraction);
   if (exact) {
+    const TVec3 s = b->mat.Scale();
     b->mat = b->nextmat;
+    KeepScale(b->mat, s);
     b->UpdateLocalOrientation();
     b->localOrientationChanged = 1;
     b->DoUpdateMatrixStuff();
@@ -516,18 +535,10 @@ void ShowMovedBody(TEntity& e, float fraction, int exact) {
   b->isactive = 0;
 }
 
-BodyContactSettings SettingsOf(const TEntity& e) {
+BodyContactSettings ContactSettingsOf(const TEntity& e) {
   auto* b = dynamic_cast<const TBody*>(&e);
   if (!b) return {};
   return {b->elasticity, b->softness, b->staticfriction, b->kineticfriction};
-}
-
-}  // namespace
-
-void InstallBodyHooks() {
-  auto& h = Hooks().update;
-  h.showMovedBody = &ShowMovedBody;
-  h.bodyContactSettings = &SettingsOf;
 }
 
 }  // namespace scene

@@ -160,7 +160,8 @@ class TBody : public TEntity {
   //@lua TVec3 CalcVelocity(TVec3& target, float rate)
   TVec3 CalcVelocity(const TVec3& target, float rate);
 
-  // Blends the drawn matrix between prevmat and nextmat at fraction f.
+  // Blends the drawn matrix between prevmat and nextmat at fraction f; the
+  // body keeps its scale (the physics matrices carry none).
   //@lua void Tween(float f)
   void Tween(float f);
   //@lua void AddToActiveList(int thread)
@@ -212,9 +213,24 @@ Ref<TBody> CreateBodyTree(TSurface& surface, TEntity* parent);
 Ref<TBody> CreateBodyHull(TSurface& surface, TEntity* parent);
 
 namespace scene {
-// Installs the body's parts of the world update (showing moved bodies and
-// their contact settings).
-void InstallBodyHooks();
+
+// The world update's step for each body the physics steps moved (valid and
+// not networked), after the steps: a body is shown between its last two
+// physics matrices at the carried fraction or, with exact, at its newest
+// one, and leaves its active state; any other entity with a physics body
+// takes that body's matrix.
+void ShowMovedBody(TEntity& body, float fraction, int exact);
+
+// What contact handling reads of each body of a touching pair; an entity
+// that is not a body has a new body's values.
+struct BodyContactSettings {
+  float elasticity = 0.3f;
+  float softness = 0.5f;
+  float staticfriction = 0.5f;
+  float kineticfriction = 0.5f;
+};
+BodyContactSettings ContactSettingsOf(const TEntity& body);
+
 }  // namespace scene
 
 }  // namespace engine

@@ -9,11 +9,14 @@
 #include "engine/core/math_util.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/scene/collision_event_queue.h"
-#include "engine/scene/hooks.h"
 #include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
 
 namespace engine {
+
+const ClassInfo& TController::StaticClass() {
+  return DescribeClass<TController, TBody>("TController");
+}
 
 namespace {
 
@@ -188,19 +191,5 @@ int UpdateController(TController& c, float angle, float move, float strafe, floa
 
 int ControllerAirborne(const TController& c) { return c.IsAirborne(); }
 int ControllerCrouched(const TController& c) { return c.IsCrouched(); }
-
-namespace scene {
-
-namespace {
-
-void StepController(TEntity& e, int lastStep) {
-  if (auto* c = dynamic_cast<TController*>(&e)) c->Update_(lastStep);
-}
-
-}  // namespace
-
-void InstallControllerHooks() { Hooks().update.updateController = &StepController; }
-
-}  // namespace scene
 
 }  // namespace engine

@@ -155,11 +155,4 @@ int UpdateController(TController& controller, float angle, float move, float str
 int ControllerAirborne(const TController& controller);
 int ControllerCrouched(const TController& controller);
 
-namespace scene {
-
-// Installs the controllers' part of the world update.
-void InstallControllerHooks();
-
-}  // namespace scene
-
 }  // namespace engine

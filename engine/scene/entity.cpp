@@ -16,6 +16,10 @@
 
 namespace engine {
 
+const ClassInfo& TEntity::StaticClass() {
+  return DescribeClass<TEntity, Object>("TEntity");
+}
+
 namespace {
 constexpr int kTargetSlots = 16;
 }  // namespace

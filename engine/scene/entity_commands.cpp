@@ -1,10 +1,9 @@
 #include "engine/scene/entity_commands.h"
 
-#include <GL/glew.h>
-
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/fixed_function.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/render_view.h"
 
@@ -47,35 +46,10 @@ void UpdateEntityAABB(TEntity& e, int flag) {
     e.UpdateLocalAABB();
 }
 
-void DrawAABB(const TAABB& b, int mode) {
-  if (mode == 0) {
-    glBegin(GL_LINE_LOOP);
-    glVertex3f(b.x0, b.y0, b.z0);
-    glVertex3f(b.x1, b.y0, b.z0);
-    glVertex3f(b.x1, b.y0, b.z1);
-    glVertex3f(b.x0, b.y0, b.z1);
-    glEnd();
-    glBegin(GL_LINE_LOOP);
-    glVertex3f(b.x0, b.y1, b.z0);
-    glVertex3f(b.x1, b.y1, b.z0);
-    glVertex3f(b.x1, b.y1, b.z1);
-    glVertex3f(b.x0, b.y1, b.z1);
-    glEnd();
-    glBegin(GL_LINES);
-    const float corners[4][2] = {{b.x0, b.z0}, {b.x1, b.z0}, {b.x0, b.z1}, {b.x1, b.z1}};
-    for (const auto& c : corners) {
-      glVertex3f(c[0], b.y0, c[1]);
-      glVertex3f(c[0], b.y1, c[1]);
-    }
-    glEnd();
-  } else if (mode == 1) {
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glTranslatef(b.cx, b.cy, b.cz);
-    glScalef(b.w, b.h, b.d);
-    RenderView::DrawUnitCube();
-    glPopMatrix();
-  }
+void DrawBoxProxy(const TAABB& b) {
+  platform::PushModelViewBox(b.cx, b.cy, b.cz, b.w, b.h, b.d);
+  RenderView::DrawUnitCube();
+  platform::PopModelView();
 }
 
 }  // namespace engine::scene

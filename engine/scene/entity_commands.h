@@ -33,9 +33,9 @@ int GetEntityType(const TEntity& e);
 int EntityExists(const TEntity* e);
 // Refreshes the global box (flag 1) or the local box (flag 0).
 void UpdateEntityAABB(TEntity& e, int flag);
-// Debug drawing of a box with the current colour: mode 0 its twelve edges,
-// mode 1 a solid; other modes draw nothing.
-void DrawAABB(const TAABB& box, int mode);
+// The proxy of an occlusion query for a box: the unit cube of the view
+// (RenderView::DrawUnitCube) stretched over it.
+void DrawBoxProxy(const TAABB& box);
 
 }  // namespace scene
 }  // namespace engine

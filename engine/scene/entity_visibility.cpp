@@ -1,10 +1,9 @@
 // TEntity visibility through a camera: occlusion queries, the per-pass
 // cached cull test, the base drawing step with the host's draw callbacks
 // and depth sorting, and drawing the visible children.
-#include <GL/glew.h>
-
 #include "engine/material/material.h"
 #include "engine/material/shader_commands.h"
+#include "engine/platform/fixed_function.h"
 #include "engine/platform/query.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
@@ -84,7 +83,7 @@ int TEntity::QueryVolumeContainsPoint(const TVec3& p, float radius) const {
   return recursiveaabb.IntersectsPoint(p, radius);
 }
 
-void TEntity::DrawQueryGeometry() { scene::DrawAABB(recursiveaabb, 1); }
+void TEntity::DrawQueryGeometry() { scene::DrawBoxProxy(recursiveaabb); }
 
 void TEntity::PerformQuery(RenderView& camera) {
   if (!RenderView::OcclusionCulling()) return;
@@ -251,16 +250,9 @@ void TEntity::DrawKids(RenderView& camera) {
   }
 }
 
-void TEntity::DrawBegin() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glMultMatrixf(mat.Pointer());
-}
+void TEntity::DrawBegin() { platform::PushModelView(mat.Pointer()); }
 
-void TEntity::DrawEnd() {
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-}
+void TEntity::DrawEnd() { platform::PopModelView(); }
 
 int TEntity::RayCast(const TVec3&, const TVec3&, TVec3&, TVec3&, float, int) { return 0; }
 

@@ -1,7 +1,5 @@
 #include "engine/scene/group.h"
 
-#include <GL/glew.h>
-
 #include <optional>
 #include <utility>
 
@@ -10,14 +8,13 @@
 #include "engine/platform/query.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/scene_viewer.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
 namespace {
-
-TGroup* Self(void* self) { return ClassBuilder<TGroup>::Self(self); }
 
 // Turns the frustum-test switch back on when the walk that turned it off
 // ends, however it ends.
@@ -32,45 +29,7 @@ class FrustumTestPause {
 }  // namespace
 
 const ClassInfo& TGroup::StaticClass() {
-  return DescribeClass<TGroup, Object>("TGroup", [](auto& b) {
-    b.template Field<&TGroup::aabb>("aabb");
-    b.template Field<&TGroup::group>("group");
-    b.template Field<&TGroup::subgroups>("subgroups");
-    b.template Field<&TGroup::_hidden>("_hidden");
-    b.template Field<&TGroup::userdata>("userdata");
-    b.template Field<&TGroup::entities>("entities");
-    b.template Field<&TGroup::renderableentities>("renderableentities");
-    b.template Field<&TGroup::meshes>("meshes");
-    b.template Field<&TGroup::emitters>("emitters");
-    b.template Field<&TGroup::models>("models");
-    b.template Field<&TGroup::bodies>("bodies");
-    b.template Field<&TGroup::terrains>("terrains");
-    b.template Field<&TGroup::bones>("bones");
-    b.template Field<&TGroup::cameras>("cameras");
-    b.template Field<&TGroup::coronas>("coronas");
-    b.template Field<&TGroup::spotlights>("spotlights");
-    b.template Field<&TGroup::pointlights>("pointlights");
-    b.template Field<&TGroup::directionallights>("directionallights");
-    b.template Field<&TGroup::listeners>("listeners");
-    b.template Field<&TGroup::pivots>("pivots");
-    b.template Field<&TGroup::meshlayers>("meshlayers");
-    b.template Field<&TGroup::isRoot>("isRoot");
-    b.template Field<&TGroup::valid>("valid");
-    b.template Field<&TGroup::altered>("altered");
-
-    b.Method("Free", [](void* self, MethodCall&) { Self(self)->Free(); });
-    b.Method("Hide", [](void* self, MethodCall&) { Self(self)->Hide(); });
-    b.Method("Show", [](void* self, MethodCall&) { Self(self)->Show(); });
-    b.Method("Hidden", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Hidden()); });
-    b.Method("Find", [](void* self, MethodCall& c) { c.ReturnObject(Self(self)->Find(c.ValueArgOf<TAABB>(0))); });
-    b.Method("SetGroup", [](void* self, MethodCall& c) {
-      Object* o = c.ObjectArg(0);
-      Self(self)->SetGroup(o ? &c.ObjectArgOf<TGroup>(0) : nullptr);
-    });
-    b.Method("AddGroup", [](void* self, MethodCall& c) { Self(self)->AddGroup(c.ObjectArgOf<TGroup>(0)); });
-    b.Method("Alter", [](void* self, MethodCall&) { Self(self)->Alter(); });
-    b.Method("UpdateAABB", [](void* self, MethodCall&) { Self(self)->UpdateAABB(); });
-  });
+  return DescribeClass<TGroup, Object>("TGroup");
 }
 
 TGroup::TGroup()
@@ -153,7 +112,7 @@ TGroup* TGroup::Find(const TAABB& box) {
 
 void TGroup::Draw(SceneViewer& camera) {
   Ref<TGroup> hold(this);
-  if (scene::WireBoxDrawer draw = scene::GetWireBoxDrawer()) draw(aabb, nullptr);
+  if (auto draw = scene::Hooks().view.drawWireBox) draw(aabb, nullptr);
   for (auto& sub : subgroups->Items<TGroup>()) sub->Draw(camera);
 }
 
@@ -283,7 +242,7 @@ void TGroup::PerformQuery(SceneViewer& camera) {
   SetShader(nullptr);
   Ref<TQuery> q = New<TQuery>();
   q->DrawBegin();
-  scene::DrawAABB(aabb, 1);
+  scene::DrawBoxProxy(aabb);
   q->DrawEnd();
   SetQuery(cam, newest.get(), 1);
   SetQuery(cam, q.get(), 0);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/mat4.h"
-#include "engine/physics/physics_binding.h"
 #include "engine/scene/entity.h"
 
 namespace engine::scene {
@@ -11,18 +9,6 @@ namespace engine::scene {
 SceneHooks& Hooks() {
   static auto* h = new SceneHooks;
   return *h;
-}
-
-void ShowAtPhysicsMatrix(TEntity& body, float, int) {
-  if (!body.newtonBody || !physics::LibraryLoaded()) return;
-  TMat4 m = body.mat;
-  physics::NewtonBodyGetMatrix(body.newtonBody, m.Pointer());
-  body.SetMatrix(m);
-}
-
-BodyContactSettings ContactSettingsOf(const TEntity& body) {
-  auto fn = Hooks().update.bodyContactSettings;
-  return fn ? fn(body) : BodyContactSettings{};
 }
 
 int TerrainPointVisible(TEntity& terrain, const TVec3& point) {

@@ -1,5 +1,5 @@
 // The scene's hooks: where the scene must reach code of a layer above it
-// (the kinds built on entities, the renderer, meshes, terrain), the owner
+// (models, emitters, the renderer, meshes, terrain), the owner
 // fills in an entry at its start-up. This is the engine's one way of calling
 // up a layer: one table per layer that needs it, a plain struct of function
 // pointers; an entry left empty is skipped, unless it states a default.
@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "engine/core/aabb.h"
 #include "engine/core/object.h"
 #include "engine/core/vec3.h"
+#include "engine/core/vec4.h"
 
 namespace engine {
 class RenderView;
@@ -19,32 +21,9 @@ class TWorld;
 
 namespace engine::scene {
 
-// What contact handling reads of each body of a touching pair.
-struct BodyContactSettings {
-  float elasticity = 0.3f;
-  float softness = 0.5f;
-  float staticfriction = 0.5f;
-  float kineticfriction = 0.5f;
-};
-
-// The parts of a world update that belong to kinds built elsewhere:
-// vehicles, character controllers, rigid bodies, model collision scripts
-// and particle emitters.
+// The parts of a world update that belong to kinds built above the scene:
+// model collision scripts and particle emitters.
 struct WorldUpdateHooks {
-  // Each vehicle of the world's list (a joint, not an entity), once per
-  // physics step, first.
-  void (*updateVehicle)(Object& vehicle) = nullptr;
-  // Each character controller, once per physics step, after the vehicles;
-  // lastStep is 1 in the update's last step.
-  void (*updateController)(TEntity& controller, int lastStep) = nullptr;
-  // Each body the physics steps moved (valid and not networked), after the
-  // steps: shown between its last two physics matrices at the carried
-  // fraction or, with exact, at its newest one; then it leaves the body's
-  // active state. Default: an entity that has a physics body takes that
-  // body's matrix.
-  void (*showMovedBody)(TEntity& body, float fraction, int exact) = nullptr;
-  // The contact settings of a body. Default: a new body's values.
-  BodyContactSettings (*bodyContactSettings)(const TEntity& body) = nullptr;
   // 1 for a model whose model runs a collision script; the script run with
   // (other, position, normal, force, speed).
   int (*usesCollisionScript)(const TEntity& e) = nullptr;
@@ -76,10 +55,10 @@ struct ViewHooks {
   // Draws the renderer's unit cube (centred on the origin, side 1), the
   // proxy of occlusion queries. Default: a fixed-function cube.
   void (*drawUnitCube)() = nullptr;
-  // A drawn entity hands the view one of its surfaces with its skinning
-  // matrices (or null): the renderer batches it or files a depth-sort
-  // record on the view's draw queues.
-  void (*queueSurface)(RenderView& view, TEntity& entity, TSurface& surface, const float* skinning) = nullptr;
+  // Draws a box as its twelve edges with the renderer's debug program, in
+  // the given colour or, for null, the current one: the scene-graph debug
+  // drawing of octree nodes and groups.
+  void (*drawWireBox)(const TAABB& box, const TVec4* colour) = nullptr;
 };
 
 // What animation needs of the model file reader.
@@ -94,12 +73,6 @@ struct WorldHooks {
   // The render start-up, run by every world creation once the physics
   // world exists, with the new world current.
   void (*renderStartup)(TWorld& world) = nullptr;
-  // The world render's pass over the meshes that moved since they were last
-  // drawn (their lights are refreshed), before any camera draws.
-  void (*refreshMovedMeshes)(TWorld& world) = nullptr;
-  // One camera of the world draws the world (the camera, a RenderView that
-  // is not a light, with a projection and shown).
-  void (*renderCamera)(TEntity& camera) = nullptr;
 };
 
 struct SceneHooks {
@@ -118,10 +91,5 @@ SceneHooks& Hooks();
 // the resolution (a whole-number half), rounded to the nearest whole number
 // with 0.5 going up; likewise for z.
 int TerrainPointVisible(TEntity& terrain, const TVec3& point);
-
-
-// The defaults of the two parts that have one.
-void ShowAtPhysicsMatrix(TEntity& body, float fraction, int exact);
-BodyContactSettings ContactSettingsOf(const TEntity& body);
 
 }  // namespace engine::scene

@@ -6,33 +6,8 @@
 
 namespace engine {
 
-// The library handle reads as an opaque pointer.
-template <>
-struct FieldTypeOf<NewtonJoint*> {
-  static constexpr FieldType value = FieldType::Pointer;
-};
-
-namespace {
-
-TJoint* Self(void* self) { return ClassBuilder<TJoint>::Self(self); }
-
-}  // namespace
-
 const ClassInfo& TJoint::StaticClass() {
-  return DescribeClass<TJoint, Object>("TJoint", [](ClassBuilder<TJoint>& b) {
-    b.Field<&TJoint::newtonJoint>("NewtonJoint");
-    b.Field<&TJoint::parent>("parent");
-    b.Field<&TJoint::child>("child");
-    b.Field<&TJoint::world>("world");
-    b.Field<&TJoint::userdata>("userdata");
-    b.Field<&TJoint::stiffness>("stiffness");
-    b.Method("Free", [](void* s, MethodCall&) { Self(s)->Free(); });
-    b.Method("SetStiffness",
-             [](void* s, MethodCall& c) { Self(s)->SetStiffness(static_cast<float>(c.NumberArg(0))); });
-    b.Method("GetStiffness", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->GetStiffness()); });
-    b.Method("SetCollisionMode",
-             [](void* s, MethodCall& c) { Self(s)->SetCollisionMode(static_cast<int>(c.NumberArg(0))); });
-  });
+  return DescribeClass<TJoint, Object>("TJoint");
 }
 
 TJoint::TJoint() = default;

@@ -7,7 +7,7 @@
 namespace engine {
 
 const ClassInfo& TJointCustom::StaticClass() {
-  return DescribeClass<TJointCustom, TJoint>("TJointCustom", [](auto&) {});
+  return DescribeClass<TJointCustom, TJoint>("TJointCustom");
 }
 
 void TJointCustom::Free() {
@@ -17,13 +17,7 @@ void TJointCustom::Free() {
 }
 
 const ClassInfo& TJointCustomBall::StaticClass() {
-  return DescribeClass<TJointCustomBall, TJointCustom>("TJointCustomBall", [](ClassBuilder<TJointCustomBall>& b) {
-    b.Method("SetLimits", [](void* s, MethodCall& c) {
-      ClassBuilder<TJointCustomBall>::Self(s)->SetLimits(static_cast<float>(c.NumberArg(0)),
-                                                          static_cast<float>(c.NumberArg(1)),
-                                                          static_cast<float>(c.NumberArg(2)));
-    });
-  });
+  return DescribeClass<TJointCustomBall, TJointCustom>("TJointCustomBall");
 }
 
 void TJointCustomBall::SetLimits(float cone, float twist1, float twist2) {
@@ -45,12 +39,7 @@ Ref<TJointCustomBall> TJointCustomBall::Create(TBody& parent, TBody& child, cons
 
 const ClassInfo& TJointCustomSlider::StaticClass() {
   return DescribeClass<TJointCustomSlider, TJointCustom>(
-      "TJointCustomSlider", [](ClassBuilder<TJointCustomSlider>& b) {
-        b.Method("SetLimits", [](void* s, MethodCall& c) {
-          ClassBuilder<TJointCustomSlider>::Self(s)->SetLimits(static_cast<float>(c.NumberArg(0)),
-                                                               static_cast<float>(c.NumberArg(1)));
-        });
-      });
+      "TJointCustomSlider");
 }
 
 void TJointCustomSlider::SetLimits(float minimum, float maximum) {
@@ -74,7 +63,7 @@ Ref<TJointCustomSlider> TJointCustomSlider::Create(TBody& parent, TBody& child, 
 }
 
 const ClassInfo& TJointCustom6DOF::StaticClass() {
-  return DescribeClass<TJointCustom6DOF, TJoint>("TJointCustom6DOF", [](auto&) {});
+  return DescribeClass<TJointCustom6DOF, TJoint>("TJointCustom6DOF");
 }
 
 void TJointCustom6DOF::Free() {
@@ -85,12 +74,7 @@ void TJointCustom6DOF::Free() {
 
 const ClassInfo& TJointCustom6DOFHinge::StaticClass() {
   return DescribeClass<TJointCustom6DOFHinge, TJointCustom6DOF>(
-      "TJointCustom6DOFHinge", [](ClassBuilder<TJointCustom6DOFHinge>& b) {
-        b.Method("SetLimits", [](void* s, MethodCall& c) {
-          ClassBuilder<TJointCustom6DOFHinge>::Self(s)->SetLimits(static_cast<float>(c.NumberArg(0)),
-                                                                  static_cast<float>(c.NumberArg(1)));
-        });
-      });
+      "TJointCustom6DOFHinge");
 }
 
 void TJointCustom6DOFHinge::SetLimits(float minimum, float maximum) {

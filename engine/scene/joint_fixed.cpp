@@ -35,11 +35,7 @@ class WorldLock {
 }  // namespace
 
 const ClassInfo& TJointFixed::StaticClass() {
-  return DescribeClass<TJointFixed, TJoint>("TJointFixed", [](ClassBuilder<TJointFixed>& b) {
-    b.Field<&TJointFixed::childrelativeposition>("childrelativeposition");
-    b.Field<&TJointFixed::oparentmat>("oparentmat");
-    b.Field<&TJointFixed::ochildmat>("ochildmat");
-  });
+  return DescribeClass<TJointFixed, TJoint>("TJointFixed");
 }
 
 Ref<TJointFixed> TJointFixed::Create(TBody& parent, TBody& child, const TVec3&) {

@@ -4,21 +4,8 @@
 
 namespace engine {
 
-namespace {
-TList* Self(void* self) { return ClassBuilder<TList>::Self(self); }
-}  // namespace
-
 const ClassInfo& TList::StaticClass() {
-  return DescribeClass<TList, Object>("TList", [](auto& b) {
-    b.Method("Count", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Count()); });
-    b.Method("IsEmpty", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->IsEmpty() ? 1 : 0); });
-    b.Method("First", [](void* self, MethodCall& c) { c.ReturnObject(Self(self)->First()); });
-    b.Method("Last", [](void* self, MethodCall& c) { c.ReturnObject(Self(self)->Last()); });
-    b.Method("Contains", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Contains(c.ObjectArg(0)) ? 1 : 0); });
-    b.Method("ValueAtIndex", [](void* self, MethodCall& c) {
-      c.ReturnObject(Self(self)->ValueAtIndex(static_cast<int>(c.NumberArg(0))));
-    });
-  });
+  return DescribeClass<TList, Object>("TList");
 }
 
 void TLink::Remove() noexcept {

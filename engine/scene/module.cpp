@@ -29,17 +29,14 @@ void InitModule() {
   class_registry::Register(TPivot::StaticClass());
   class_registry::Register(TBody::StaticClass());
   class_registry::Register(TBodyRef::StaticClass());
-  scene::InstallBodyHooks();
   class_registry::Register(TEntityMessage::StaticClass());
   class_registry::Register(TPick::StaticClass());
   class_registry::Register(TController::StaticClass());
-  scene::InstallControllerHooks();
   // Joints and vehicles (the fixed joint is not offered to scripts).
   for (const ClassInfo* c : {&TJoint::StaticClass(), &TJointCustom::StaticClass(), &TJointCustomBall::StaticClass(),
                              &TJointCustomSlider::StaticClass(), &TJointCustom6DOF::StaticClass(),
                              &TJointCustom6DOFHinge::StaticClass(), &TVehicle::StaticClass(), &TTire::StaticClass()})
     class_registry::Register(*c);
-  scene::InstallVehicleHooks();
   for (const ClassInfo* c : {&TAnimation::StaticClass(), &TSequence::StaticClass(), &TBone::StaticClass()})
     class_registry::Register(*c);
   class_registry::Register(TListener::StaticClass());

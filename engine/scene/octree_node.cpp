@@ -12,13 +12,12 @@
 #include "engine/core/math_util.h"
 #include "engine/core/solid.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/hooks.h"
 #include "engine/scene/scene_viewer.h"
 
 namespace engine {
 
 namespace {
-
-TOctreeNode* Self(void* self) { return ClassBuilder<TOctreeNode>::Self(self); }
 
 // Visits the entities of one class list in order. The list and the next
 // node are held across each visit, so a visitor that moves or frees
@@ -439,35 +438,7 @@ class VisibilityWalk {
 }  // namespace
 
 const ClassInfo& TOctreeNode::StaticClass() {
-  return DescribeClass<TOctreeNode, Object>("TOctreeNode", [](auto& b) {
-    b.template Field<&TOctreeNode::child>("child");
-    b.template Field<&TOctreeNode::aabb>("aabb");
-    b.template Field<&TOctreeNode::entities>("entities");
-    b.template Field<&TOctreeNode::isleaf>("isleaf");
-    b.template Field<&TOctreeNode::countentities>("countentities");
-    b.template Field<&TOctreeNode::totalentities>("totalentities");
-    b.template Field<&TOctreeNode::parent>("parent");
-    b.template Field<&TOctreeNode::iterations>("iterations");
-    b.template Field<&TOctreeNode::level>("level");
-    b.template Field<&TOctreeNode::maxviewdistance>("maxviewdistance");
-    b.template Field<&TOctreeNode::center>("center");
-    b.template Field<&TOctreeNode::ranges>("ranges");
-
-    b.Method("IncrementEntityCount", [](void* self, MethodCall& c) {
-      Self(self)->IncrementEntityCount(static_cast<int>(c.NumberArg(0)));
-    });
-    b.Method("DecrementEntityCount", [](void* self, MethodCall& c) {
-      Self(self)->DecrementEntityCount(static_cast<int>(c.NumberArg(0)));
-    });
-    b.Method("InsertEntity", [](void* self, MethodCall& c) { Self(self)->InsertEntity(c.ObjectArgOf<TEntity>(0)); });
-    b.Method("CreateNode", [](void* self, MethodCall& c) {
-      const auto bit = [&](int i) { return static_cast<int>(c.NumberArg(i)) != 0 ? 1 : 0; };
-      Self(self)->CreateNode(bit(0), bit(1), bit(2));
-    });
-    b.Method("Populate", [](void* self, MethodCall& c) { Self(self)->Populate(static_cast<int>(c.NumberArg(0))); });
-    b.Method("Debug", [](void* self, MethodCall&) { Self(self)->Debug(); });
-    b.Method("Free", [](void* self, MethodCall&) { Self(self)->Free(); });
-  });
+  return DescribeClass<TOctreeNode, Object>("TOctreeNode");
 }
 
 TOctreeNode::TOctreeNode() : child(8), ranges(kClasses, 1), entities(kClasses), countentities(kClasses, 0) {}
@@ -762,7 +733,7 @@ int TOctreeNode::Raycast(const TVec3& start, const TVec3& end, float radius, int
 }
 
 void TOctreeNode::Debug() {
-  if (scene::WireBoxDrawer draw = scene::GetWireBoxDrawer()) {
+  if (auto draw = scene::Hooks().view.drawWireBox) {
     const TVec4 magenta{1, 0, 1, 1};
     draw(aabb, &magenta);
   }

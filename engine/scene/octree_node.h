@@ -11,7 +11,7 @@
 //
 // The camera walk runs every frame for every view over nodes and entities
 // spread through memory, so its time goes to fetching them. Each node
-// therefore keeps, beside the reflected fields, a compact summary for it:
+// therefore keeps, beside the fields scripts see, a compact summary for it:
 // which children hold entities of which class (their cubes follow from the
 // node's own), its children, and its own visible-class entities in one
 // array with a copy of what their cull test reads. The node's methods keep
@@ -80,7 +80,7 @@ class TOctreeNode : public Object {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
-  // ---- the camera walk's summary (not reflected) ------------------------------
+  // ---- the camera walk's summary (not seen by scripts) -----------------------
   // Laid out for the walk: what it reads of every node it goes into comes
   // first (one cache line), then the children (the next), then the entries.
   //
@@ -119,7 +119,7 @@ class TOctreeNode : public Object {
   WalkEntry inlineentries[kInlineEntries];
   std::unique_ptr<WalkEntry[]> entryheap;
 
-  // ---- reflected (what the walk reads first) ------------------------------------
+  // ---- seen by scripts (what the walk reads first) ------------------------------
   //@lua field readonly
   TAABB aabb;
   //@lua field readonly

@@ -62,14 +62,7 @@ TPick::TPick() = default;
 TPick::~TPick() = default;
 
 const ClassInfo& TPick::StaticClass() {
-  return DescribeClass<TPick, Object>("TPick", [](ClassBuilder<TPick>& b) {
-    b.Field<&TPick::entity>("entity");
-    b.Field<&TPick::surface>("surface");
-    b.Field<&TPick::triangle>("triangle");
-    b.Field<&TPick::position>("position");
-    b.Field<&TPick::normal>("normal");
-    b.Field<&TPick::vegetationindex>("vegetationindex");
-  });
+  return DescribeClass<TPick, Object>("TPick");
 }
 
 Ref<TPick> LinePick(const TVec3& start, const TVec3& end, float radius, int collisionType, PickFilter filter) {

@@ -1,7 +1,6 @@
 #include "engine/scene/render_view.h"
 
-#include <GL/glew.h>
-
+#include "engine/platform/fixed_function.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/hooks.h"
 
@@ -20,17 +19,6 @@ DrawState& S() {
   return *s;
 }
 
-// The cube from -0.5 to 0.5 on each axis, faces wound outward.
-void FixedFunctionCube() {
-  static const float v[8][3] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
-                                {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},  {.5f, .5f, .5f},  {-.5f, .5f, .5f}};
-  static const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
-  glBegin(GL_QUADS);
-  for (const auto& f : faces)
-    for (int i : f) glVertex3fv(v[i]);
-  glEnd();
-}
-
 }  // namespace
 
 TVec3 RenderView::Position() { return ViewEntity().mat.Translation(); }
@@ -47,11 +35,7 @@ void RenderView::DrawUnitCube() {
   if (auto fn = scene::Hooks().view.drawUnitCube)
     fn();
   else
-    FixedFunctionCube();
-}
-
-void RenderView::QueueSurface(TEntity& entity, TSurface& surface, const float* skinning) {
-  if (auto fn = scene::Hooks().view.queueSurface) fn(*this, entity, surface, skinning);
+    platform::DrawUnitCube();
 }
 
 }  // namespace engine

@@ -1,14 +1,16 @@
 // RenderView: what a camera or a light's shadow pass offers the entities it
 // culls, queries and draws. The renderer's camera implements it beside its
 // entity base; the entity's cull test, occlusion queries and drawing walk
-// read the view only through it.
+// read the view only through it, and a drawn entity hands its surfaces to
+// it (QueueSurface): the view is what the renderer draws from.
 //
 // Also the engine-wide drawing state those steps share: the render-pass
 // counter (advanced by every camera and light as it begins to draw a view;
 // cull results are cached per pass), the occlusion-culling switch (on at
 // start) and the frustum-test switch (on at start; the group walk turns it
-// off while it draws a group wholly inside the view). What drawing needs of
-// the renderer goes through the scene's hooks (hooks.h).
+// off while it draws a group wholly inside the view). The unit cube of the
+// occlusion queries comes from the renderer through the scene's hooks
+// (hooks.h).
 #pragma once
 
 #include "engine/core/aabb.h"
@@ -86,8 +88,9 @@ class RenderView {
   static void DrawUnitCube();
 
   // Hands the view one surface of a drawn entity with its skinning matrices
-  // (or null); nothing while the renderer has not installed its queues.
-  void QueueSurface(TEntity& entity, TSurface& surface, const float* skinning);
+  // (or null): a view that keeps draw queues (the renderer's camera) batches
+  // it or files a depth-sort record; any other view takes nothing.
+  virtual void QueueSurface(TEntity& /*entity*/, TSurface& /*surface*/, const float* /*skinning*/) {}
 };
 
 }  // namespace engine

@@ -8,7 +8,6 @@ namespace {
 
 struct DebugState {
   bool debugSceneGraph = false;
-  scene::WireBoxDrawer wireBox = nullptr;
 };
 DebugState& S() {
   static auto* s = new DebugState;
@@ -40,9 +39,6 @@ namespace scene {
 
 bool DebugSceneGraph() { return S().debugSceneGraph; }
 void SetDebugSceneGraph(bool on) { S().debugSceneGraph = on; }
-
-void SetWireBoxDrawer(WireBoxDrawer fn) { S().wireBox = fn; }
-WireBoxDrawer GetWireBoxDrawer() { return S().wireBox; }
 
 }  // namespace scene
 

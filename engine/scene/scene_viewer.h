@@ -6,8 +6,7 @@
 // renderer's camera implements it; anything with a position, four cull
 // ranges and a convex view volume can stand in for it.
 //
-// Beside it: the scene-graph debug switch and the wire-box drawer that the
-// renderer installs for the debug drawings.
+// Beside it: the scene-graph debug switch.
 #pragma once
 
 #include "engine/core/aabb.h"
@@ -48,16 +47,9 @@ class SceneViewer : public RenderView {
 namespace scene {
 
 // The scene-graph debug switch (off at start): the octree walk draws the
-// nodes it visits.
+// nodes it visits (through the renderer's wire boxes, hooks.h).
 bool DebugSceneGraph();
 void SetDebugSceneGraph(bool on);
-
-// Draws a box as its twelve edges, in the given colour or, for null, the
-// current one. Installed by the renderer; until then debug drawing does
-// nothing.
-using WireBoxDrawer = void (*)(const TAABB& box, const TVec4* colour);
-void SetWireBoxDrawer(WireBoxDrawer fn);
-WireBoxDrawer GetWireBoxDrawer();
 
 }  // namespace scene
 

@@ -17,12 +17,6 @@
 
 namespace engine {
 
-// The cast box reads as an opaque pointer.
-template <>
-struct FieldTypeOf<NewtonCollision*> {
-  static constexpr FieldType value = FieldType::Pointer;
-};
-
 namespace {
 
 // The cast box: 0.1 on each side, its centre 0.05 above its origin.
@@ -57,22 +51,10 @@ TEntity* EntityOf(const NewtonBody* body) {
 // The chassis's latest physics matrix with unit axes.
 TMat4 PhysicsFrame(const TBody& chassis) { return chassis.nextmat.Normalize(); }
 
-TTire* Self(void* self) { return ClassBuilder<TTire>::Self(self); }
-
 }  // namespace
 
 const ClassInfo& TTire::StaticClass() {
-  return DescribeClass<TTire, Object>("TTire", [](ClassBuilder<TTire>& b) {
-    b.Field<&TTire::position>("position");
-    b.Field<&TTire::angle>("angle");
-    b.Field<&TTire::radius>("radius");
-    b.Field<&TTire::laterialslippage>("laterialslippage");
-    b.Field<&TTire::longtudinalslippage>("longtudinalslippage");
-    b.Field<&TTire::pick>("pick");
-    b.Field<&TTire::shape>("shape");
-    b.Method("Free", [](void* s, MethodCall&) { Self(s)->Free(); });
-    b.Method("GetMatrix", [](void* s, MethodCall& c) { c.ReturnValueOf(Self(s)->GetMatrix()); });
-  });
+  return DescribeClass<TTire, Object>("TTire");
 }
 
 TTire::TTire() = default;

@@ -3,35 +3,13 @@
 #include <string>
 
 #include "engine/scene/body.h"
-#include "engine/scene/hooks.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
-namespace {
-
-TVehicle* Self(void* self) { return ClassBuilder<TVehicle>::Self(self); }
-float F(MethodCall& c, int i) { return static_cast<float>(c.NumberArg(i)); }
-int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
-
-}  // namespace
-
 const ClassInfo& TVehicle::StaticClass() {
-  return DescribeClass<TVehicle, TJoint>("TVehicle", [](ClassBuilder<TVehicle>& b) {
-    b.Field<&TVehicle::tire>("tire");
-    b.Method("Free", [](void* s, MethodCall&) { Self(s)->Free(); });
-    b.Method("AddTire", [](void* s, MethodCall& c) {
-      c.ReturnNumber(Self(s)->AddTire(c.ValueArgOf<TVec3>(0), F(c, 1), F(c, 2), F(c, 3), F(c, 4)));
-    });
-    b.Method("SetSteerAngle", [](void* s, MethodCall& c) { Self(s)->SetSteerAngle(F(c, 0), I(c, 1)); });
-    b.Method("AddTireTorque", [](void* s, MethodCall& c) { Self(s)->AddTireTorque(F(c, 0), I(c, 1)); });
-    b.Method("GetTireMatrix", [](void* s, MethodCall& c) { c.ReturnValueOf(Self(s)->GetTireMatrix(I(c, 0))); });
-    b.Method("GetTireCollisionEntity",
-             [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetTireCollisionEntity(I(c, 0))); });
-    b.Method("GetTire", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetTire(I(c, 0))); });
-    b.Method("TireIsAirborne", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->TireIsAirborne(I(c, 0))); });
-  });
+  return DescribeClass<TVehicle, TJoint>("TVehicle");
 }
 
 Ref<TVehicle> TVehicle::Create(TBody& chassis) {
@@ -100,17 +78,5 @@ TEntity* TVehicle::GetTireCollisionEntity(int index) {
 TTire* TVehicle::GetTire(int index) { return &TireAt(index); }
 
 int TVehicle::TireIsAirborne(int index) { return TireAt(index).airborne; }
-
-namespace scene {
-
-namespace {
-void UpdateVehicle(Object& o) {
-  if (o.IsA(TVehicle::StaticClass())) static_cast<TVehicle&>(o).Update();
-}
-}  // namespace
-
-void InstallVehicleHooks() { Hooks().update.updateVehicle = &UpdateVehicle; }
-
-}  // namespace scene
 
 }  // namespace engine

@@ -59,9 +59,4 @@ class TVehicle : public TJoint {
   TTire& TireAt(int index) const;
 };
 
-namespace scene {
-// Installs the vehicles' part of the world update.
-void InstallVehicleHooks();
-}  // namespace scene
-
 }  // namespace engine

@@ -26,70 +26,10 @@ WorldState& S() {
   return *s;
 }
 
-TWorld* Self(void* self) { return ClassBuilder<TWorld>::Self(self); }
-
 }  // namespace
 
 const ClassInfo& TWorld::StaticClass() {
-  return DescribeClass<TWorld, Object>("TWorld", [](auto& b) {
-    b.template Field<&TWorld::octreeupdatelist>("octreeupdatelist");
-    b.template Field<&TWorld::octree>("octree");
-    b.template Field<&TWorld::entities>("entities");
-    b.template Field<&TWorld::cameras>("cameras");
-    b.template Field<&TWorld::batches>("batches");
-    b.template Field<&TWorld::emitters>("emitters");
-    b.template Field<&TWorld::bodies>("bodies");
-    b.template Field<&TWorld::terrains>("terrains");
-    b.template Field<&TWorld::meshes>("meshes");
-    b.template Field<&TWorld::meshlayers>("meshlayers");
-    b.template Field<&TWorld::lights>("lights");
-    b.template Field<&TWorld::vehicles>("vehicles");
-    b.template Field<&TWorld::activelights>("activelights");
-    b.template Field<&TWorld::listeners>("listeners");
-    b.template Field<&TWorld::coronas>("coronas");
-    b.template Field<&TWorld::models>("models");
-    b.template Field<&TWorld::controllers>("controllers");
-    b.template Field<&TWorld::renderticks>("renderticks");
-    b.template Field<&TWorld::updateticks>("updateticks");
-    b.template Field<&TWorld::stats_entitydrawtime>("stats_entitydrawtime");
-    b.template Field<&TWorld::stats_entityculltime>("stats_entityculltime");
-    b.template Field<&TWorld::stats_vegetationdrawtime>("stats_vegetationdrawtime");
-    b.template Field<&TWorld::stats_terraindrawtime>("stats_terraindrawtime");
-    b.template Field<&TWorld::stats_rendertime>("stats_rendertime");
-    b.template Field<&TWorld::stats_octreeupdatetime>("stats_octreeupdatetime");
-    b.template Field<&TWorld::stats_meshdrawtime>("stats_meshdrawtime");
-    b.template Field<&TWorld::stats_entitiesdrawn>("stats_entitiesdrawn");
-    b.template Field<&TWorld::stats_batchdrawtime>("stats_batchdrawtime");
-    b.template Field<&TWorld::stats_batchesdrawn>("stats_batchesdrawn");
-    b.template Field<&TWorld::stats_lightsdrawn>("stats_lightsdrawn");
-
-    b.Method("Free", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Free()); });
-    b.Method("ActiveBodies", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->ActiveBodies()); });
-    b.Method("Clear", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->Clear()); });
-    b.Method("GetRenderTicks", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->GetRenderTicks()); });
-    b.Method("Render", [](void* self, MethodCall& c) {
-      c.ReturnNumber(Self(self)->Render(static_cast<int>(c.NumberArg(0))));
-    });
-    // Scripts reach both forms under one name: a vector or three numbers.
-    b.Method("SetGravity", [](void* self, MethodCall& c) {
-      if (auto* v = static_cast<TVec3*>(c.ArgCount() > 0 ? c.ValueArg(0, TVec3::StaticClass()) : nullptr))
-        Self(self)->SetGravity(*v);
-      else
-        Self(self)->SetGravityf(static_cast<float>(c.NumberArg(0)), static_cast<float>(c.NumberArg(1)),
-                                static_cast<float>(c.NumberArg(2)));
-    });
-    b.Method("ResetPhysics", [](void* self, MethodCall&) { Self(self)->ResetPhysics(); });
-    b.Method("PausePhysics", [](void* self, MethodCall& c) { Self(self)->PausePhysics(static_cast<int>(c.NumberArg(0))); });
-    b.Method("ResumePhysics", [](void* self, MethodCall&) { Self(self)->ResumePhysics(); });
-    b.Method("Update", [](void* self, MethodCall& c) {
-      c.ReturnNumber(Self(self)->Update(static_cast<float>(c.NumberArg(0))));
-    });
-    b.Method("SetSize", [](void* self, MethodCall& c) { Self(self)->SetSize(c.ValueArgOf<TVec3>(0)); });
-    b.Method("SetCullRange", [](void* self, MethodCall& c) {
-      Self(self)->SetCullRange(static_cast<float>(c.NumberArg(0)), static_cast<float>(c.NumberArg(1)),
-                               static_cast<float>(c.NumberArg(2)));
-    });
-  });
+  return DescribeClass<TWorld, Object>("TWorld");
 }
 
 TWorld::TWorld()
@@ -134,13 +74,18 @@ TWorld::TWorld()
       cuedchannels(NewList()) {
   S().live.push_back(this);
   if (DetachedConstruction::Active()) return;
+  // The render start-up may run the start-up scripts, which may make worlds
+  // and frameworks of their own (each made current in turn) and collect:
+  // the world being made holds itself until its maker takes it, and is
+  // whole (root group, octree) before any script can reach it.
+  Ref<TWorld> self(this);
   Ref<TWorld> previous = S().current;
   SetCurrent(this);
   try {
     CreatePhysicsWorld();
-    if (auto startup = scene::Hooks().world.renderStartup) startup(*this);
     root = TGroup::CreateRoot();
     octree = TOctreeNode::Create(kDefaultSize, kOctreeMinimumNodeSize);
+    if (auto startup = scene::Hooks().world.renderStartup) startup(*this);
   } catch (...) {
     // A world that failed half-way is not left current, nor listed.
     std::erase(S().live, this);
@@ -149,6 +94,8 @@ TWorld::TWorld()
     newtonWorld = nullptr;
     throw;
   }
+  // A new world is current, whatever the scripts made current meanwhile.
+  SetCurrent(this);
 }
 
 void TWorld::CreatePhysicsWorld() {
@@ -307,7 +254,6 @@ void TWorld::SetCurrent(TWorld* w) {
   S().current = Ref<TWorld>(w);
   ShaderEnv().ambientLight = w ? &w->AmbientLight : nullptr;
 }
-
 
 int TWorld::PhysicsQuality() { return S().physicsQuality; }
 void TWorld::SetPhysicsQuality(int quality) { S().physicsQuality = quality; }

@@ -27,8 +27,9 @@ class TWorld : public Object {
   ENGINE_CLASS(TWorld)
  public:
   // Creation: the new world becomes current, gets its physics world (when
-  // the physics library is loaded), runs the render start-up, and makes its
-  // root group and octree.
+  // the physics library is loaded), its root group and octree, and runs the
+  // render start-up (whose start-up scripts may make worlds of their own);
+  // it is current at the end.
   TWorld();
   // Frees the entities and groups the world still holds (what nothing else
   // holds goes with them), then destroys the physics world while the physics
@@ -152,18 +153,11 @@ class TWorld : public Object {
   // Stores new ranges and rebuilds the octree; nothing when unchanged.
   //@lua void SetCullRange(float nearRange, float mediumRange, float farRange)
   virtual void SetCullRange(float nearRange, float mediumRange, float farRange);
-  // Draws the world through each of its cameras that is not a light, has a
-  // projection and is shown (world_render.cpp): the statistics start from
-  // 0, the octree takes its queued entities, moved meshes refresh their
-  // lights, and `renderelements` holds the mode (0: everything, 0xB313)
-  // for the cameras to test. Leaves GL in the 2D state of the current
-  // buffer. Returns 0.
-  //@lua int Render(int mode)
-  virtual int Render(int mode);
   // One update (world_update.cpp): whole physics steps of 1/60 s from the
   // speed and the carried fraction, at most kMaxPhysicsStepsPerUpdate, with
   // the host's and the scripts' hooks, then the moved bodies, the collision
-  // events and the upkeep of sounds, emitters and messages. Returns 0.
+  // events and the upkeep of sounds, emitters and messages. Returns 0. An
+  // allocation that fails anywhere in it is an engine error.
   //@lua int Update(float speed)
   virtual int Update(float speed);
 
@@ -205,11 +199,12 @@ class TWorld : public Object {
   // stall the steps beyond it are dropped, not owed to later updates.
   static constexpr float kPhysicsStep = 1.0f / 60.0f;
   static constexpr int kMaxPhysicsStepsPerUpdate = 10;
-  // The render mask of Render(0).
+  // The render mask of a render with mode 0 (engine/render/world_render.h).
   static constexpr int kRenderEverything = 0xB313;
 
  private:
   void CreatePhysicsWorld();
+  int RunUpdate(float speed);
 };
 
 }  // namespace engine

@@ -1,11 +1,10 @@
 #include "engine/scene/world_commands.h"
 
-#include <GL/gl.h>
-
 #include "engine/audio/openal.h"
 #include "engine/core/error.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/platform/fixed_function.h"
 #include "engine/platform/graphics.h"
 #include "engine/platform/message_box.h"
 
@@ -26,10 +25,7 @@ Ref<TWorld> CreateWorld() {
 
 void SetWorld(TWorld& w) {
   TWorld::SetCurrent(&w);
-  if (platform::GraphicsOpen()) {
-    const GLfloat ambient[4] = {w.AmbientLight.x, w.AmbientLight.y, w.AmbientLight.z, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  }
+  if (platform::GraphicsOpen()) platform::SetAmbientLight(w.AmbientLight.x, w.AmbientLight.y, w.AmbientLight.z);
 }
 
 TWorld* CurrentWorld() { return TWorld::Current(); }
@@ -43,7 +39,6 @@ TWorld& RequireCurrentWorld() {
 void FreeWorld(TWorld& w) { w.Free(); }
 void ClearWorld() { RequireCurrentWorld().Clear(); }
 void UpdateWorld(float speed) { RequireCurrentWorld().Update(speed); }
-void RenderWorld(int mode) { RequireCurrentWorld().Render(mode); }
 void SetWorldSize(const TVec3& v) { RequireCurrentWorld().SetSize(v); }
 
 void SetWorldCullRange(float nearRange, float mediumRange, float farRange) {

@@ -30,9 +30,6 @@ void ClearWorld();
 // Update of the current world with the application speed (world_update.cpp).
 //@lua global void UpdateWorld(float speed)
 void UpdateWorld(float speed);
-// Render of the current world with a mode (0: everything).
-//@lua global void RenderWorld(int mode)
-void RenderWorld(int mode);
 //@lua global void SetWorldSize(TVec3& size)
 void SetWorldSize(const TVec3& v);
 //@lua global void SetWorldCullRange(float nearRange, float mediumRange, float farRange)

@@ -15,9 +15,9 @@
 #include "engine/physics/collision_table.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/clock.h"
+#include "engine/scene/body.h"
 #include "engine/scene/collision_event_queue.h"
 #include "engine/scene/entity.h"
-#include "engine/scene/hooks.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_contacts.h"
 

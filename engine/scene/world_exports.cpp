@@ -30,10 +30,6 @@ ENGINE_EXPORT int ClearWorld(void) {
   return exports::Do([] { scene::ClearWorld(); });
 }
 
-ENGINE_EXPORT int RenderWorld(int mode) {
-  return exports::Do([&] { scene::RenderWorld(mode); });
-}
-
 ENGINE_EXPORT int SetWorldSize(const float* size) {
   return exports::Do([&] { scene::SetWorldSize(exports::VecArg<TVec3>(size, "size")); });
 }

@@ -5,15 +5,20 @@
 // the collision events and the upkeep of sounds, emitters and messages.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/audio/source.h"
+#include "engine/core/error.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/clock.h"
+#include "engine/scene/body.h"
 #include "engine/scene/collision_event_queue.h"
+#include "engine/scene/controller.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_message.h"
 #include "engine/scene/hooks.h"
 #include "engine/scene/host_callbacks.h"
+#include "engine/scene/vehicle.h"
 #include "engine/scene/world.h"
 #include "engine/scene/world_contacts.h"
 #include "engine/script/script_calls.h"
@@ -77,6 +82,14 @@ void DispatchCollisionEvents() {
 }  // namespace
 
 int TWorld::Update(float speed) {
+  try {
+    return RunUpdate(speed);
+  } catch (const std::bad_alloc&) {
+    RuntimeError("Out of memory in the world update");
+  }
+}
+
+int TWorld::RunUpdate(float speed) {
   Ref<TWorld> hold(this);
   const scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   const bool physicsWorld = newtonWorld && physics::LibraryLoaded();
@@ -105,11 +118,12 @@ int TWorld::Update(float speed) {
           countActiveBodies[t] = 0;
         }
       if (physicsPaused) continue;
-      if (hooks.updateVehicle)
-        for (auto& v : vehicles->Items<Object>()) hooks.updateVehicle(*v);
-      if (hooks.updateController)
-        for (auto& c : controllers->Items<TEntity>())
-          if (c->valid) hooks.updateController(*c, i == steps ? 1 : 0);
+      // The vehicles first, then the character controllers.
+      for (auto& v : vehicles->Items<Object>())
+        if (v->IsA(TVehicle::StaticClass())) static_cast<TVehicle&>(*v).Update();
+      for (auto& c : controllers->Items<TEntity>())
+        if (auto* controller = dynamic_cast<TController*>(c.get()); controller && controller->valid)
+          controller->Update_(i == steps ? 1 : 0);
       if (physicsWorld) {
         // The body collision filter runs in here without reclamation held
         // off; the pair test holds what it touches.
@@ -133,10 +147,7 @@ int TWorld::Update(float speed) {
       const std::vector<Ref<TEntity>> moved(activebodiesarray[t].begin(), activebodiesarray[t].begin() + count);
       for (const auto& b : moved) {
         if (!b || !b->valid || b->networked) continue;
-        if (hooks.showMovedBody)
-          hooks.showMovedBody(*b, accumulatedPhysicsSteps, speed == 1.0f ? 1 : 0);
-        else
-          scene::ShowAtPhysicsMatrix(*b, accumulatedPhysicsSteps, speed == 1.0f ? 1 : 0);
+        scene::ShowMovedBody(*b, accumulatedPhysicsSteps, speed == 1.0f ? 1 : 0);
       }
     }
 

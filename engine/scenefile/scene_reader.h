@@ -78,6 +78,9 @@ class SceneReader {
 
   // scene_reader_terrain.cpp
   void BuildTerrain(const Keys& keys, TEntity* parent);
+  // The block's keys and side files on a new terrain; false when the file's
+  // scale could not be given to it (no memory for the new height field).
+  bool FillTerrain(TTerrain& t, const Keys& keys, TEntity* parent, float mpt);
   void LoadTerrainLayers(TTerrain& t, const Keys& keys);
   void LoadAlphaMap(TTerrain& t);
   void LoadVisibility(TTerrain& t);

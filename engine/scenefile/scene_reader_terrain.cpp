@@ -3,6 +3,7 @@
 // scene_reader_vegetation.cpp.
 #include <cmath>
 #include <exception>
+#include <new>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -45,16 +46,31 @@ void SceneReader::BuildTerrain(const Keys& keys, TEntity* parent) {
   // CreateTerrain refuses a resolution it cannot hold, with a warning; the
   // block then makes nothing. The file decides the size, so a terrain too
   // large for the memory or the graphics card ends the block too, not the
-  // process.
+  // process: when its height field, its maps or its physics field cannot be
+  // made, and when what the block does at its size later (a new scale, the
+  // side files) finds no memory; what was made of it goes again.
+  const std::string what = "terrain of resolution " + std::to_string(resolution);
   Ref<TTerrain> t;
   try {
     t = CreateTerrain(resolution);
   } catch (const std::exception& e) {
-    log::Warning(Where() + "terrain of resolution " + std::to_string(resolution) + " not created: " + e.what());
+    log::Warning(Where() + what + " not created: " + e.what());
   }
   if (!t) return;
-  if (parent && parent->valid) t->SetParent(parent, 0);
-  t->SetCollisionType(1, 0);
+  try {
+    if (!FillTerrain(*t, keys, parent, mpt)) {
+      log::Warning(Where() + what + " dropped: there is not enough memory for its height field at the file's scale.");
+      t->Free();
+    }
+  } catch (const std::bad_alloc&) {
+    log::Warning(Where() + what + " dropped: there is not enough memory for its side files.");
+    t->Free();
+  }
+}
+
+bool SceneReader::FillTerrain(TTerrain& t, const Keys& keys, TEntity* parent, float mpt) {
+  if (parent && parent->valid) t.SetParent(parent, 0);
+  t.SetCollisionType(1, 0);
   if (keys.contains("altitude")) {
     const std::string& text = KeyValue(keys, "altitude");
     float altitude = NumberOf(text);
@@ -62,28 +78,32 @@ void SceneReader::BuildTerrain(const Keys& keys, TEntity* parent) {
     // own height and still take the tile size.
     if (!(altitude > 0)) {
       log::Warning(Where() + "terrain altitude \"" + text + "\" is not a positive number; " +
-                   std::to_string(t->scale.y) + " is kept.");
-      altitude = t->scale.y;
+                   std::to_string(t.scale.y) + " is kept.");
+      altitude = t.scale.y;
     }
     const float scale[3] = {mpt, altitude, mpt};
-    t->SetScale(scale);
+    t.SetScale(scale);
+    // Without the memory to move its samples the terrain keeps its scale,
+    // or loses its height field: either way not the terrain of the file.
+    if (!t.HasHeightField() || t.scale.x != mpt || t.scale.y != altitude) return false;
   }
 
   const std::string heights = SideFile("_height.raw");
-  if (!t->LoadHeightmap(heights)) log::Warning("Failed to load heightmap \"" + heights + "\".");
+  if (!t.LoadHeightmap(heights)) log::Warning("Failed to load heightmap \"" + heights + "\".");
 
   if (const std::string& base = KeyValue(keys, "basetexture"); !base.empty())
-    t->basetexture = LoadTexture("abstract::" + files::NameOf(base), 1);
+    t.basetexture = LoadTexture("abstract::" + files::NameOf(base), 1);
 
-  LoadTerrainLayers(*t, keys);
+  LoadTerrainLayers(t, keys);
 
-  if (t->world) {
-    const float side = static_cast<float>(double(t->resolution) * mpt);
-    t->world->SetSize({side, side, side});
+  if (t.world) {
+    const float side = static_cast<float>(double(t.resolution) * mpt);
+    t.world->SetSize({side, side, side});
   }
-  LoadAlphaMap(*t);
-  if (IntegerOf(KeyValue(keys, "hiddentiles")) > 0) LoadVisibility(*t);
-  LoadVegetation(*t, keys);
+  LoadAlphaMap(t);
+  if (IntegerOf(KeyValue(keys, "hiddentiles")) > 0) LoadVisibility(t);
+  LoadVegetation(t, keys);
+  return true;
 }
 
 void SceneReader::LoadTerrainLayers(TTerrain& t, const Keys& keys) {
@@ -122,7 +142,7 @@ void SceneReader::LoadAlphaMap(TTerrain& t) {
   }
   // The texels are copied into the terrain's own map (a loaded texture is
   // shared with every other load of its file, so it is not drawn into).
-  if (image->width != t.resolution || image->height != t.resolution || !t.SetAlphaMapImage(*image)) {
+  if (!t.SetAlphaMapImage(*image)) {
     log::Warning("Wrong size alphamap \"" + path + "\".");
     return;
   }

@@ -39,11 +39,6 @@ void PushValueRef(lua_State* L, const ClassInfo& cls, void* address, Object* own
 // "(index)" for error texts.
 std::string At(int index);
 
-// Reads a field of the target (at targetIndex) and pushes it.
-void ReadField(lua_State* L, const Target& t, int targetIndex, const FieldInfo& f);
-// Converts the value at valueIndex and stores it in a field of the target.
-void WriteField(lua_State* L, const Target& t, int valueIndex, const FieldInfo& f);
-
 // Conversions by the rules that fields and method arguments share.
 int ToInt(lua_State* L, int index, bool strict);        // numbers, numeric strings, booleans
 double ToNumber(lua_State* L, int index, bool strict);  // numbers, numeric strings

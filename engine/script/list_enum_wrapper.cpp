@@ -1,17 +1,8 @@
 #include "engine/script/list_enum_wrapper.h"
 
 namespace engine::script {
-namespace {
-TListEnumWrapper* Self(void* self) { return ClassBuilder<TListEnumWrapper>::Self(self); }
-}  // namespace
-
 const ClassInfo& TListEnumWrapper::StaticClass() {
-  return DescribeClass<TListEnumWrapper, Object>("TListEnumWrapper", [](auto& b) {
-    b.Method("Init", [](void* self, MethodCall& c) { c.ReturnObject(Self(self)->Init(c.ObjectArg(0))); });
-    b.Method("NextObject", [](void* self, MethodCall& c) { c.ReturnObject(Self(self)->NextObject()); });
-    b.Method("HasNext", [](void* self, MethodCall& c) { c.ReturnNumber(Self(self)->HasNext()); });
-    b.Method("ObjectEnumerator", [](void* self, MethodCall& c) { c.ReturnObject(Self(self)->ObjectEnumerator()); });
-  });
+  return DescribeClass<TListEnumWrapper, Object>("TListEnumWrapper");
 }
 
 TListEnumWrapper* TListEnumWrapper::Init(Object* list) {

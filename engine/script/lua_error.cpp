@@ -30,12 +30,7 @@ int LeadingInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_s
 }  // namespace
 
 const ClassInfo& TLuaError::StaticClass() {
-  return DescribeClass<TLuaError, Object>("TLuaError", [](auto& c) {
-    c.template Field<&TLuaError::fulltext>("fulltext");
-    c.template Field<&TLuaError::text>("text");
-    c.template Field<&TLuaError::file>("file");
-    c.template Field<&TLuaError::linenumber>("linenumber");
-  });
+  return DescribeClass<TLuaError, Object>("TLuaError");
 }
 
 Ref<TLuaError> TLuaError::Create(const std::string& input) {

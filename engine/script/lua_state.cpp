@@ -50,34 +50,7 @@ std::string ResolveScriptPath(const std::string& candidate) { return paths::Abst
 }  // namespace
 
 const ClassInfo& TLuaState::StaticClass() {
-  return DescribeClass<TLuaState, Object>("TLuaState", [](auto& b) {
-    b.Method("CollectGarbage", STATE_METHOD(c.ReturnNumber(s->CollectGarbage())));
-    b.Method("Pop", STATE_METHOD(c.ReturnNumber(s->Pop(static_cast<int>(c.NumberArg(0))))));
-    b.Method("StackSize", STATE_METHOD(c.ReturnNumber(s->StackSize())));
-    b.Method("ClearStack", STATE_METHOD(c.ReturnNumber(s->ClearStack())));
-    b.Method("SetFunction", STATE_METHOD(c.ReturnNumber(s->SetFunction(c.StringArg(0)))));
-    b.Method("SetInt", STATE_METHOD(c.ReturnNumber(s->SetInt(c.StringArg(0), static_cast<int>(c.NumberArg(1))))));
-    b.Method("SetFloat", STATE_METHOD(c.ReturnNumber(s->SetFloat(c.StringArg(0), static_cast<float>(c.NumberArg(1))))));
-    b.Method("SetString", STATE_METHOD(c.ReturnNumber(s->SetString(c.StringArg(0), c.StringArg(1)))));
-    b.Method("SetObject", STATE_METHOD(c.ReturnNumber(s->SetObject(c.StringArg(0), c.ObjectArg(1)))));
-    b.Method("GetInt", STATE_METHOD(c.ReturnNumber(s->GetInt(c.StringArg(0)))));
-    b.Method("GetFloat", STATE_METHOD(c.ReturnNumber(s->GetFloat(c.StringArg(0)))));
-    b.Method("GetString", STATE_METHOD(c.ReturnString(s->GetString(c.StringArg(0)))));
-    b.Method("GetObject", STATE_METHOD(c.ReturnObject(s->GetObject(c.StringArg(0)).get())));
-    b.Method("PushInt", STATE_METHOD(c.ReturnNumber(s->PushInt(static_cast<int>(c.NumberArg(0))))));
-    b.Method("PushFloat", STATE_METHOD(c.ReturnNumber(s->PushFloat(c.NumberArg(0)))));
-    b.Method("PushString", STATE_METHOD(c.ReturnNumber(s->PushString(c.StringArg(0)))));
-    b.Method("PushObject", STATE_METHOD(c.ReturnNumber(s->PushObject(c.ObjectArg(0)))));
-    b.Method("PopInt", STATE_METHOD(c.ReturnNumber(s->PopInt())));
-    b.Method("PopFloat", STATE_METHOD(c.ReturnNumber(s->PopFloat())));
-    b.Method("PopString", STATE_METHOD(c.ReturnString(s->PopString())));
-    b.Method("PopObject", STATE_METHOD(c.ReturnObject(s->PopObject().get())));
-    b.Method("DoString", STATE_METHOD(c.ReturnNumber(s->DoString(c.StringArg(0)))));
-    b.Method("DoFile", STATE_METHOD(c.ReturnNumber(s->DoFile(c.StringArg(0), static_cast<int>(c.NumberArg(1))))));
-    b.Method("LoadFile", STATE_METHOD(c.ReturnNumber(s->LoadFile(c.StringArg(0), static_cast<int>(c.NumberArg(1))))));
-    b.Method("Invoke", STATE_METHOD(c.ReturnNumber(s->Invoke(static_cast<int>(c.NumberArg(0)),
-                                                             static_cast<int>(c.NumberArg(1))))));
-  });
+  return DescribeClass<TLuaState, Object>("TLuaState");
 }
 
 #undef STATE_METHOD

@@ -9,21 +9,18 @@
 
 #include "engine/core/startup.h"
 #include "engine/script/binding_internal.h"
-#include "engine/script/lua_call.h"
 
 namespace engine::script {
 namespace {
 
 // ---- The registration table ----
 
-enum class NodeKind { kField, kMethod, kNative, kAccess };
+enum class NodeKind { kNative, kAccess };
 
 struct Node {
   NodeKind kind;
   const ClassInfo* cls;  // null for globals
   std::string name;
-  FieldInfo field;  // kField
-  Invoke invoke = nullptr;  // kMethod
   NativeFunction native = nullptr;  // kNative
   FieldReader read = nullptr;  // kAccess
   FieldWriter write = nullptr;  // kAccess; null when read-only
@@ -147,10 +144,7 @@ int IndexBody(lua_State* L) {
   if (found == 2) return 1;
   if (found == 0) Fail(kBadKey);
   lua_settop(L, 2);
-  if (field->kind == NodeKind::kAccess)
-    field->read(L, 1, t.self);
-  else
-    ReadField(L, t, 1, field->field);
+  field->read(L, 1, t.self);
   return 1;
 }
 
@@ -168,12 +162,8 @@ int NewIndexBody(lua_State* L) {
   });
   if (!field) Fail(kBadKey);
   if (lua::Top(L) < 3) lua_settop(L, 3);
-  if (field->kind == NodeKind::kAccess) {
-    if (!field->write) Fail("Field " + field->name + " of " + field->cls->name + " is read-only.");
-    field->write(L, 3, t.self);
-  } else {
-    WriteField(L, t, 3, field->field);
-  }
+  if (!field->write) Fail("Field " + field->name + " of " + field->cls->name + " is read-only.");
+  field->write(L, 3, t.self);
   return 0;
 }
 
@@ -238,32 +228,9 @@ int SendMessageBody(lua_State* L) {
   return 1;
 }
 
-// ---- Methods, natives and constructors ----
+// ---- Natives and constructors ----
 
 std::string Qualified(const Node& m) { return (m.cls ? m.cls->name + "#" : std::string()) + m.name; }
-
-void* MethodReceiver(lua_State* L, const Node& m) {
-  if (lua::Top(L) < 1 || lua_isnil(L, 1)) Fail("No instance for call to " + Qualified(m));
-  Box* b = ToBox(L, 1);
-  if (!b) Fail("Receiver of " + Qualified(m) + " is a " + luaL_typename(L, 1) + ", not a " + m.cls->name);
-  const Target t = TargetAt(L, 1);
-  if (t.IsObject() == m.cls->isValue || !t.cls->DerivesFrom(*m.cls))
-    Fail("Receiver of " + Qualified(m) + " is a " + t.cls->name + ", not a " + m.cls->name);
-  return t.self;
-}
-
-int MethodBody(lua_State* L) {
-  const auto& m = *static_cast<const Node*>(lua_touserdata(L, lua_upvalueindex(1)));
-  void* self = m.cls ? MethodReceiver(L, m) : nullptr;
-  LuaCall call(L, m.cls ? 2 : 1);
-  try {
-    m.invoke(self, call);
-  } catch (const ArgumentError& e) {
-    Fail(Qualified(m) + ": " + e.what());
-  }
-  call.Finish();
-  return 1;
-}
 
 int NativeBody(lua_State* L) {
   const auto& m = *static_cast<const Node*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -300,7 +267,7 @@ int ConstructNodeBody(lua_State* L) {
 
 void PushNodeFunction(lua_State* L, const Node& n) {
   lua_pushlightuserdata(L, const_cast<Node*>(&n));
-  lua_pushcclosure(L, n.kind == NodeKind::kNative ? &Protect<NativeBody> : &Protect<MethodBody>, 1);
+  lua_pushcclosure(L, &Protect<NativeBody>, 1);
 }
 
 void SetFunction(lua_State* L, const char* name, lua_CFunction fn) {
@@ -359,24 +326,10 @@ void PushValueRef(lua_State* L, const ClassInfo& cls, void* address, Object* own
 
 // ---- Registration ----
 
-void RegisterField(const ClassInfo& cls, const FieldInfo& field, std::string_view scriptName) {
-  if (scriptName.empty()) scriptName = field.name;
-  if (!FirstTime(NodeKind::kField, &cls, scriptName, reinterpret_cast<const void*>(field.address))) return;
-  Reg().nodes.push_back({NodeKind::kField, &cls, std::string(scriptName), field});
-}
-
-void RegisterMethod(const ClassInfo* cls, std::string_view scriptName, Invoke invoke) {
-  if (!invoke) RuntimeError("RegisterMethod: no function for " + std::string(scriptName));
-  if (!FirstTime(NodeKind::kMethod, cls, scriptName, reinterpret_cast<const void*>(invoke))) return;
-  Node n{NodeKind::kMethod, cls, std::string(scriptName), {}};
-  n.invoke = invoke;
-  Reg().nodes.push_back(std::move(n));
-}
-
 void RegisterNative(const ClassInfo* cls, std::string_view scriptName, NativeFunction native) {
   if (!native) RuntimeError("RegisterNative: no function for " + std::string(scriptName));
   if (!FirstTime(NodeKind::kNative, cls, scriptName, reinterpret_cast<const void*>(native))) return;
-  Node n{NodeKind::kNative, cls, std::string(scriptName), {}};
+  Node n{NodeKind::kNative, cls, std::string(scriptName)};
   n.native = native;
   Reg().nodes.push_back(std::move(n));
 }
@@ -384,7 +337,7 @@ void RegisterNative(const ClassInfo* cls, std::string_view scriptName, NativeFun
 void RegisterFieldAccess(const ClassInfo& cls, std::string_view scriptName, FieldReader read, FieldWriter write) {
   if (!read) RuntimeError("RegisterFieldAccess: no reader for " + std::string(scriptName));
   if (!FirstTime(NodeKind::kAccess, &cls, scriptName, reinterpret_cast<const void*>(read))) return;
-  Node n{NodeKind::kAccess, &cls, std::string(scriptName), {}};
+  Node n{NodeKind::kAccess, &cls, std::string(scriptName)};
   n.read = read;
   n.write = write;
   Reg().nodes.push_back(std::move(n));
@@ -398,12 +351,6 @@ void RegisterConstructorGlobal(const ClassInfo& cls, std::string_view globalName
   for (const CtorNode& c : Reg().ctors)
     if (c.cls == &cls && c.name == globalName) return;
   Reg().ctors.push_back({&cls, std::string(globalName), make});
-}
-
-void ExposeClass(const ClassInfo& cls, std::string_view scriptName) {
-  for (const FieldInfo& f : cls.fields) RegisterField(cls, f);
-  for (const MethodInfo& m : cls.methods) RegisterMethod(&cls, m.name, m.invoke);
-  if (cls.isValue ? cls.construct != nullptr : cls.create != nullptr) RegisterConstructor(cls, scriptName);
 }
 
 void SetConstructor(lua_State* L, const ClassInfo& cls, std::string_view scriptName) {
@@ -460,7 +407,7 @@ void InitState(lua_State* L) {
       lua_pushvalue(L, LUA_GLOBALSINDEX);
     }
     lua_pushlstring(L, n.name.data(), n.name.size());
-    if (n.kind == NodeKind::kField || n.kind == NodeKind::kAccess)
+    if (n.kind == NodeKind::kAccess)
       lua_pushlightuserdata(L, const_cast<Node*>(&n));
     else
       PushNodeFunction(L, n);

@@ -34,16 +34,11 @@ namespace engine::script {
 
 // A Lua C function. Registered natives run behind the binding's C function
 // boundary: they may throw engine errors but must not raise Lua errors while
-// C++ objects with destructors are alive in their frame.
+// C++ objects with destructors are alive in their frame. An ArgumentError
+// becomes a script error named after the function.
 using NativeFunction = int (*)(lua_State* L);
-// A reflected method or global function (self is null for globals).
-using Invoke = void (*)(void* self, MethodCall& call);
 
-// A field of `cls` (or of a value class) under a script name; the field's
-// own name when the script name is empty.
-void RegisterField(const ClassInfo& cls, const FieldInfo& field, std::string_view scriptName = {});
 // A method of `cls`, or a global function when `cls` is null.
-void RegisterMethod(const ClassInfo* cls, std::string_view scriptName, Invoke invoke);
 void RegisterNative(const ClassInfo* cls, std::string_view scriptName, NativeFunction native);
 // A field read and written through functions (the generated table's form):
 // the reader pushes the field of the object at selfIndex, the writer stores
@@ -58,10 +53,6 @@ void RegisterFieldAccess(const ClassInfo& cls, std::string_view scriptName, Fiel
 void RegisterConstructor(const ClassInfo& cls, std::string_view scriptName, Object* (*make)() = nullptr);
 // The same under a whole global name.
 void RegisterConstructorGlobal(const ClassInfo& cls, std::string_view globalName, Object* (*make)() = nullptr);
-// The class's own fields and methods under their names, and its constructor
-// under scriptName (default: the class name with its first letter in upper
-// case) when the class can be made.
-void ExposeClass(const ClassInfo& cls, std::string_view scriptName = {});
 
 // The binding set-up of one new state: the script_init pre routines, the
 // object cache, class tables, globals and metatable, the constructor

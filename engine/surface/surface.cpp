@@ -4,7 +4,7 @@
 
 #include <GL/glew.h>
 
-#include <limits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,9 +15,28 @@
 
 namespace engine {
 
+const ClassInfo& TSurface::StaticClass() {
+  return DescribeClass<TSurface, Object>("TSurface");
+}
+
 namespace {
 
 std::size_t At(int vertex, int bytes) { return static_cast<std::size_t>(vertex) * static_cast<std::size_t>(bytes); }
+
+// The vertex at an index position. A position outside the indices is the
+// caller's mistake: a script sees a script error, an export ends the process
+// as for every engine error.
+int IndexAt(const TSurface& s, std::int64_t position) {
+  const int size = s.IndiceSize();
+  if (!size || position < 0 || position >= s.CountIndices())
+    throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
+  const std::size_t at = At(static_cast<int>(position), size);
+  switch (size) {
+    case 1: return s.indicearray->data.PeekByte(at);
+    case 2: return s.indicearray->data.PeekShort(at);
+    default: return s.indicearray->data.PeekInt(at);
+  }
+}
 
 void Lock(const Ref<TVertexArray>& a) {
   if (a) a->Lock();
@@ -64,31 +83,12 @@ int TSurface::CountTriangles() const {
   return size ? static_cast<int>(indicearray->data.Size() / (3 * static_cast<std::size_t>(size))) : 0;
 }
 
-namespace {
-// A position outside the indices is the caller's mistake: a script sees a
-// script error, an export ends the process as for every engine error.
-[[noreturn]] void NoIndexPosition(long long position) {
-  throw ArgumentError("Index position " + std::to_string(position) + " is out of range");
-}
-}  // namespace
+int TSurface::IndiceVertex(int position) const { return IndexAt(*this, position); }
 
-int TSurface::IndiceVertex(int position) const {
-  const int size = IndiceSize();
-  if (!size || position < 0 || position >= CountIndices()) NoIndexPosition(position);
-  const std::size_t at = At(position, size);
-  switch (size) {
-    case 1: return indicearray->data.PeekByte(at);
-    case 2: return indicearray->data.PeekShort(at);
-    default: return indicearray->data.PeekInt(at);
-  }
-}
-
+// The position counted wide: a triangle and corner a caller names may lie
+// past int.
 int TSurface::TriangleVertex(int triangle, int corner) const {
-  // Counted in 64 bits: no triangle and corner wrap around to a position
-  // that exists.
-  const long long position = 3LL * triangle + corner;
-  if (position < 0 || position > std::numeric_limits<int>::max()) NoIndexPosition(position);
-  return IndiceVertex(static_cast<int>(position));
+  return IndexAt(*this, 3 * std::int64_t{triangle} + corner);
 }
 
 void TSurface::CheckVertex(int vertex) const {

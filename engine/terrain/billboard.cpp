@@ -22,9 +22,7 @@
 namespace engine {
 
 const ClassInfo& TBillboard::StaticClass() {
-  return DescribeClass<TBillboard, TSurface>("TBillboard", [](ClassBuilder<TBillboard>& b) {
-    b.Field<&TBillboard::distancetocamera>("distancetocamera");
-  });
+  return DescribeClass<TBillboard, TSurface>("TBillboard");
 }
 
 int TBillboard::Compare(const TBillboard& other) const {

@@ -62,10 +62,7 @@ class WorldScope {
 }  // namespace
 
 const ClassInfo& TQuadTree::StaticClass() {
-  return DescribeClass<TQuadTree, Object>("TQuadTree", [](ClassBuilder<TQuadTree>& b) {
-    b.Field<&TQuadTree::root>("root");
-    b.Field<&TQuadTree::levels>("levels");
-  });
+  return DescribeClass<TQuadTree, Object>("TQuadTree");
 }
 
 Ref<TQuadTree> TQuadTree::Create(TTerrain* terrain, float size, float leafsize) {

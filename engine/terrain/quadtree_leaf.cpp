@@ -66,9 +66,7 @@ bool SurfacePasses(const TSurface& s, int collisiontype) {
 }  // namespace
 
 const ClassInfo& TQuadTreeLeaf::StaticClass() {
-  return DescribeClass<TQuadTreeLeaf, TQuadTreeNode>("TQuadTreeLeaf", [](ClassBuilder<TQuadTreeLeaf>& b) {
-    b.Field<&TQuadTreeLeaf::collisioninvalidated>("collisioninvalidated");
-  });
+  return DescribeClass<TQuadTreeLeaf, TQuadTreeNode>("TQuadTreeLeaf");
 }
 
 // ---- instance access -------------------------------------------------------------
@@ -279,12 +277,13 @@ void TQuadTreeLeaf::RebuildCollision(int layer, int force) {
   if (l.collisiontype != 0 && SceneLive(l)) {
     RemoveProxies(layer);
     if (!ShapeLive(l)) return;
+    // All of the leaf's instances in one call: the scene's search tree takes
+    // them in one balanced build, however closely they stand.
     std::vector<NewtonSceneProxy*>& proxies = instanceproxy[At(layer)];
-    proxies.resize(At(Count(layer)));
-    for (int i = 0; i < Count(layer); ++i)
-      proxies[At(i)] = physics::NewtonSceneCollisionCreateProxy(
-          l.scene->newtonCollision, l.shape->newtonCollision,
-          instancematrix[At(layer)].data() + At(i) * kMatrixFloats);
+    proxies.assign(At(Count(layer)), nullptr);
+    if (Count(layer) > 0)
+      physics::NewtonSceneCollisionCreateProxies(l.scene->newtonCollision, l.shape->newtonCollision, Count(layer),
+                                                 instancematrix[At(layer)].data(), proxies.data());
   } else {
     RemoveProxies(layer);
   }

@@ -44,18 +44,7 @@ bool HasInstances(const TQuadTreeNode& n, int layerplusone) {
 }  // namespace
 
 const ClassInfo& TQuadTreeNode::StaticClass() {
-  return DescribeClass<TQuadTreeNode, Object>("TQuadTreeNode", [](ClassBuilder<TQuadTreeNode>& b) {
-    b.Field<&TQuadTreeNode::x0>("x0");
-    b.Field<&TQuadTreeNode::z0>("z0");
-    b.Field<&TQuadTreeNode::x1>("x1");
-    b.Field<&TQuadTreeNode::z1>("z1");
-    b.Field<&TQuadTreeNode::cx>("cx");
-    b.Field<&TQuadTreeNode::cz>("cz");
-    b.Field<&TQuadTreeNode::aabb>("aabb");
-    b.Field<&TQuadTreeNode::aabbinvalid>("aabbinvalid");
-    b.Field<&TQuadTreeNode::totalinstances>("totalinstances");
-    b.Field<&TQuadTreeNode::level>("level");
-  });
+  return DescribeClass<TQuadTreeNode, Object>("TQuadTreeNode");
 }
 
 // ---- helpers -------------------------------------------------------------------
@@ -252,7 +241,7 @@ void TQuadTreeNode::Debug() {
   if (!guide) return;
   SetShader(guide);
   glColor4f(0, 1, 0, 1);
-  scene::DrawAABB(aabb, 0);
+  render::DrawBoxEdges(aabb);
   glColor4f(1, 1, 1, 1);
   SetShader(nullptr);
 }

@@ -7,16 +7,7 @@
 namespace engine {
 
 const ClassInfo& TSector::StaticClass() {
-  return DescribeClass<TSector, Object>("TSector", [](ClassBuilder<TSector>& b) {
-    b.Field<&TSector::px>("px");
-    b.Field<&TSector::py>("py");
-    b.Field<&TSector::offset>("offset");
-    b.Field<&TSector::center>("center");
-    b.Field<&TSector::aabb>("aabb");
-    b.Field<&TSector::renderTicks>("renderTicks");
-    b.Field<&TSector::dist>("dist");
-    b.Field<&TSector::counthiddentiles>("counthiddentiles");
-  });
+  return DescribeClass<TSector, Object>("TSector");
 }
 
 void TSector::UpdateAABB() {

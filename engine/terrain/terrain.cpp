@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <new>
 
 #include "engine/core/log.h"
 #include "engine/core/zeroed.h"
@@ -20,16 +22,17 @@
 
 namespace engine {
 
+const ClassInfo& TTerrain::StaticClass() {
+  return DescribeClass<TTerrain, TBody>("TTerrain");
+}
+
 namespace terrain {
 
 std::string ResolutionProblem(int resolution) {
   const int largest = MaxTextureSize();
-  if (resolution >= TTerrain::kSectorResolution && resolution % TTerrain::kSectorResolution == 0 &&
-      resolution <= largest)
-    return {};
-  return "Terrain resolution " + std::to_string(resolution) + " refused: it must be a multiple of " +
-         std::to_string(TTerrain::kSectorResolution) + " from " + std::to_string(TTerrain::kSectorResolution) + " to " +
-         std::to_string(largest) + " (the largest texture).";
+  if (resolution >= TTerrain::kSectorResolution && resolution <= largest) return {};
+  return "Terrain resolution " + std::to_string(resolution) + " refused: it must be from " +
+         std::to_string(TTerrain::kSectorResolution) + " to " + std::to_string(largest) + " (the largest texture).";
 }
 
 }  // namespace terrain
@@ -89,11 +92,15 @@ void TTerrain::Initialize() {
   size = static_cast<float>(resolution) * meterspertile;
   ShaderEnv().terrainScale = scale;
   ShaderEnv().terrainSize = size;
-  if (!InitPhysics()) RuntimeError("Failed to create the terrain's height field.");
+  if (!InitPhysics())
+    RuntimeError("Failed to create the terrain's height field of " + std::to_string(resolution) + " x " +
+                 std::to_string(resolution) + " samples.");
+  // Whole sectors only: the tiles beyond the last one belong to none and
+  // are not drawn.
   sectors = resolution / kSectorResolution;
   detaillevels = kDetailLevels;
   sectorresolution = kSectorResolution;
-  sectorsize = sectors > 0 ? size / static_cast<float>(sectors) : 0;
+  sectorsize = static_cast<float>(kSectorResolution) * meterspertile;
   MakeSectors();
   MakeMaps();
   UpdateMatrix(1);
@@ -108,8 +115,7 @@ void TTerrain::MakeSectors() {
       s->px = i;
       s->py = j;
       s->terrain = this;
-      s->offset = {(static_cast<float>(i) / static_cast<float>(sectors) - 0.5f) * size, 0,
-                   (static_cast<float>(j) / static_cast<float>(sectors) - 0.5f) * size};
+      s->offset = {static_cast<float>(i) * sectorsize - size / 2, 0, static_cast<float>(j) * sectorsize - size / 2};
       s->center = s->offset + TVec3{sectorsize / 2, 0, sectorsize / 2};
       sector.push_back(s);
       s->UpdateAABB();
@@ -124,15 +130,18 @@ bool TTerrain::InitPhysics() {
   NewtonWorld* shapeWorld = physics::LibraryLoaded() ? shapes::World() : nullptr;
   if (!shapeWorld || resolution < 2) return false;
 
+  // Arrays the memory cannot hold are a failure to report, like a field the
+  // physics library cannot make.
   const std::size_t count = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
   ZeroedArray<std::uint16_t> elevation = AllocateZeroed<std::uint16_t>(count);
-  if (!elevation) return false;
-  std::vector<std::uint8_t> attributes(count, 0xFF);
+  ZeroedArray<std::uint8_t> attributes = AllocateZeroed<std::uint8_t>(count);
+  if (!elevation || !attributes) return false;
+  std::memset(attributes.get(), 0xFF, count);
   // The full range once, so the collision is made for every height.
   elevation[0] = 65535;
   NewtonCollision* collision =
       physics::NewtonCreateHeightFieldCollision(shapeWorld, resolution, resolution, 0, elevation.get(),
-                                                attributes.data(), meterspertile, scale.y / kFullHeight, 0);
+                                                attributes.get(), meterspertile, scale.y / kFullHeight, 0);
   if (!collision) return false;
   Ref<TShape> s = New<TShape>();
   s->Adopt(collision);
@@ -186,24 +195,35 @@ void TTerrain::SetScale(const float* v) {
   Ref<TTerrain> hold(this);
   const TVec3 old = scale;
   // The samples and tiles move to the new height field exactly as they were.
+  // Without the memory for that copy the scale stays as it is.
   std::vector<std::uint16_t> samples;
   std::vector<std::uint8_t> tiles;
   const std::size_t count = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
   const bool had = HasHeightField();
   if (had) {
-    samples.assign(Samples(), Samples() + count);
-    tiles.assign(Attributes(), Attributes() + count);
+    try {
+      samples.assign(Samples(), Samples() + count);
+      tiles.assign(Attributes(), Attributes() + count);
+    } catch (const std::bad_alloc&) {
+      log::Warning("Terrain scale " + next.ToString() + " ignored: no memory to move the samples.");
+      return;
+    }
   }
   scale = next;
   meterspertile = next.x;
   size = meterspertile * static_cast<float>(resolution);
   ShaderEnv().terrainScale = scale;
   ShaderEnv().terrainSize = size;
-  if (sectors > 0) sectorsize = size / static_cast<float>(sectors);
-  if (had && InitPhysics()) {
-    std::copy(samples.begin(), samples.end(), Samples());
-    std::copy(tiles.begin(), tiles.end(), Attributes());
-    UpdateNormals(-1, -1, 1, 1);
+  sectorsize = static_cast<float>(sectorresolution) * meterspertile;
+  if (had) {
+    if (InitPhysics()) {
+      std::copy(samples.begin(), samples.end(), Samples());
+      std::copy(tiles.begin(), tiles.end(), Attributes());
+      UpdateNormals(-1, -1, 1, 1);
+    } else {
+      log::Warning("Terrain scale " + next.ToString() + ": the height field could not be made again; the terrain " +
+                   "has none now.");
+    }
   }
   for (const Ref<TSector>& s : sector) {
     TAABB& b = s->aabb;

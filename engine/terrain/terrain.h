@@ -2,6 +2,9 @@
 // field of resolution x resolution unsigned 16-bit samples, cut into sectors
 // of 64 x 64 tiles, coloured by five texture layers, with its maps on the
 // graphics card (height, normals, layer weights, hidden tiles, flat colour).
+// Sectors are whole: where the resolution is not a multiple of 64, the tiles
+// beyond the last whole sector belong to none and are not drawn, though
+// heights, collisions and picks cover them.
 //
 // The samples live in one place only: the elevation array of the physics
 // library's height field, reached through the collision's info record. Every
@@ -58,7 +61,9 @@ class TTerrain : public TBody {
   // Initialize.
   TTerrain();
 
-  //@lua field readonly
+  // Drawn under the layers (texture unit 12); a scene file's "basetexture"
+  // key or a script sets it.
+  //@lua field
   Ref<TTexture> basetexture;
   //@lua field
   float LODDistance = 150;
@@ -71,13 +76,13 @@ class TTerrain : public TBody {
   //@lua field readonly
   std::vector<Ref<TSector>> sector;  // sectors x sectors, element i * sectors + j for sector (i, j)
   //@lua field readonly
-  int sectors = 0;
+  int sectors = 0;  // resolution / 64, rounded down
   //@lua field readonly
   int detaillevels = 0;
   //@lua field readonly
   int sectorresolution = 0;
   //@lua field readonly
-  float sectorsize = 0;
+  float sectorsize = 0;  // 64 tiles in world units
   //@lua field readonly
   Ref<TTexture> normaltexture;
   //@lua field readonly
@@ -200,7 +205,7 @@ class TTerrain : public TBody {
   // Copies resolution² samples, then refreshes the maps and sector boxes.
   virtual void SetHeightData(const std::uint16_t* samples);
   // The sectors that hold sample (x, y): 1, 2 or 4 of them (seams and
-  // corners are shared); 0 outside the sector grid.
+  // corners are shared); 0 outside the sectors.
   //@lua int GetSectorAtPoints(int x, int y)
   //@+ = [&] { TSector* found[4] = {}; return self->GetSectorAtPoints(x, y, found); }()
   virtual int GetSectorAtPoints(int x, int y, TSector* out[4]) const;
@@ -250,8 +255,9 @@ class TTerrain : public TBody {
   // Writes the alpha map by the extension: png, jpg, tga, dds or bmp.
   //@lua int SaveAlphaMap(string path)
   virtual int SaveAlphaMap(std::string_view path);
-  // Copies an image of the terrain's size into the alpha map; 0 for an
-  // image of another size.
+  // Copies an image of the terrain's size into the alpha map (or the first
+  // resolution rows and columns of one whose sides are the resolution raised
+  // to a multiple of 4, as DDS files have them); 0 for another size.
   virtual int SetAlphaMapImage(const TPixmap& image);
   // Makes (or keeps) the colour map of size x size and paints it with the
   // terrain program in colour-map mode: texel (c, r) shows the layers
@@ -293,8 +299,8 @@ class TTerrain : public TBody {
 };
 
 namespace terrain {
-// The tiles per side a new terrain accepts: a multiple of 64 from 64 to the
-// card's largest texture. The reason a resolution is refused, else empty.
+// The tiles per side a new terrain accepts: from 64 (one whole sector) to
+// the card's largest texture. The reason a resolution is refused, else empty.
 std::string ResolutionProblem(int resolution);
 
 // The patch level (0 to 4) of a sector whose centre lies `distance` world

@@ -81,10 +81,7 @@ TerrainDrawScope::~TerrainDrawScope() {
 }  // namespace terrain
 
 const ClassInfo& TTerrainBatch::StaticClass() {
-  return DescribeClass<TTerrainBatch, Object>("TTerrainBatch", [](ClassBuilder<TTerrainBatch>& b) {
-    b.Field<&TTerrainBatch::container>("container");
-    b.Field<&TTerrainBatch::batch>("batch");
-  });
+  return DescribeClass<TTerrainBatch, Object>("TTerrainBatch");
 }
 
 void TTerrainBatch::Free() {

@@ -14,7 +14,11 @@ namespace engine {
 // terrain::ResolutionProblem) or no graphics window or physics library is
 // there to hold its maps and height field.
 //@lua global TTerrain CreateTerrain(int resolution)
-//@lua global void SetTerrainHeight(TTerrain& terrain, int x, int y, float height) = terrain.SetHeight(x, y, height, 1)
+// A script chooses whether the texel on the card follows each write (the
+// export always uploads it); many writes with update 0 and one upload of
+// the whole map (UpdateHeightmap) cost one transfer.
+//@lua global void SetTerrainHeight(TTerrain& terrain, int x, int y, float height, int update)
+//@+ = terrain.SetHeight(x, y, height, update)
 //@lua global float TerrainHeight(TTerrain& terrain, int x, int y) = terrain.GetHeight(x, y)
 //@lua global void UpdateTerrainNormals(TTerrain& terrain, int x, int y, int width, int height)
 //@+ = terrain.UpdateNormals(x, y, width, height)
@@ -46,8 +50,8 @@ void SetTerrainTextureConstraints(TTerrain& terrain, float minslope, float maxsl
                                   int layer);
 
 // Copies an image (PNG, JPEG, or a texture file) of the terrain's size into
-// its alpha map, rows as they are; 0, changing nothing, when it does not
-// load or is of another size.
+// its alpha map, rows as they are (see TTerrain::SetAlphaMapImage); 0,
+// changing nothing, when it does not load or is of another size.
 //@lua global int LoadTerrainAlphaMap(TTerrain& terrain, string path) = LoadTerrainAlphamap(terrain, path)
 int LoadTerrainAlphamap(TTerrain& terrain, std::string_view path);
 

@@ -154,26 +154,19 @@ void TTerrain::SetHeightData(const std::uint16_t* samples) {
 }
 
 int TTerrain::GetSectorAtPoints(int x, int y, TSector* out[4]) const {
+  if (x < 0 || y < 0 || x >= resolution || y >= resolution) return 0;
   const int sx = x / kSectorResolution, sy = y / kSectorResolution;
-  TSector* own = x >= 0 && y >= 0 ? Sector(sx, sy) : nullptr;
-  if (!own) return 0;
   const int rx = x - kSectorResolution * sx, ry = y - kSectorResolution * sy;
-  out[0] = own;
-  if (ry == 0 && sy > 0 && rx == 0 && sx > 0) {
-    out[1] = Sector(sx - 1, sy - 1);
-    out[2] = Sector(sx - 1, sy);
-    out[3] = Sector(sx, sy - 1);
-    return 4;
-  }
-  if (ry == 0 && sy > 0) {
-    out[1] = Sector(sx, sy - 1);
-    return 2;
-  }
-  if (rx == 0 && sx > 0) {
-    out[1] = Sector(sx - 1, sy);
-    return 2;
-  }
-  return 1;
+  // The sample's own sector first, then those whose far edges it lies on. A
+  // sample on the far edge of the last whole sector has no sector of its
+  // own, only those.
+  const bool left = rx == 0 && sx > 0, below = ry == 0 && sy > 0;
+  TSector* const holders[4] = {Sector(sx, sy), left && below ? Sector(sx - 1, sy - 1) : nullptr,
+                               left ? Sector(sx - 1, sy) : nullptr, below ? Sector(sx, sy - 1) : nullptr};
+  int n = 0;
+  for (TSector* s : holders)
+    if (s) out[n++] = s;
+  return n;
 }
 
 int TTerrain::VertexIsSeam(int x, int y) const {

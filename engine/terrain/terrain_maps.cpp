@@ -75,6 +75,23 @@ std::vector<std::uint8_t> ReadRGBA(TTexture& texture, int unit, int width, int h
   return texels;
 }
 
+// True when the driver reported running out of memory since the last call
+// (it then leaves the map it was making without texels); other errors are
+// dropped with it.
+bool DriverOutOfMemory() {
+  bool out = false;
+  for (int i = 0; i < 32; ++i) {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) break;
+    out = out || e == GL_OUT_OF_MEMORY;
+  }
+  return out;
+}
+
+void CheckMapMemory(const char* map) {
+  if (DriverOutOfMemory()) RuntimeError(std::string("Out of memory for the terrain's ") + map + ".");
+}
+
 // The channel of a layer (1 red to 4 alpha); -1 for one without a channel.
 int ChannelOf(int layer) { return layer >= 1 && layer <= 4 ? layer - 1 : -1; }
 
@@ -87,8 +104,10 @@ void CheckAlphaLayer(int layer) {
 void TTerrain::MakeMaps() {
   Ref<TTerrain> hold(this);
   Collector::Collect();
+  DriverOutOfMemory();  // what came before is not the maps'
   normalbuffer = TBuffer::Create(resolution, resolution, kBufferColor0);
   if (!normalbuffer) RuntimeError("Failed to create buffer.");
+  CheckMapMemory("normal map");
   normaltexture = Ref<TTexture>(normalbuffer->GetColorBuffer(0));
   normaltexture->SetFilter(2);
   normaltexture->Clamp(1, 1, 1);
@@ -97,6 +116,7 @@ void TTerrain::MakeMaps() {
 
   alphabuffer = TBuffer::Create(resolution, resolution, kBufferColor0);
   if (!alphabuffer) RuntimeError("Failed to create buffer.");
+  CheckMapMemory("alpha map");
   alphatexture = Ref<TTexture>(alphabuffer->GetColorBuffer(0));
   alphatexture->SetFilter(2);
   alphatexture->Clamp(1, 1, 1);
@@ -116,6 +136,7 @@ void TTerrain::MakeMaps() {
   heightmap->Clamp(1, 1, 1);
   heightmap->Bind(terrain::kHeightUnit);
   UpdateHeightmap(-1, -1, 1, 1);
+  CheckMapMemory("height map");
   Collector::Collect();
 
   // Flat and upward until the first normal pass.
@@ -328,12 +349,24 @@ int TTerrain::SaveAlphaMap(std::string_view path) {
 
 int TTerrain::SetAlphaMapImage(const TPixmap& image) {
   if (!alphatexture || !platform::GraphicsOpen()) return 0;
-  if (image.width != resolution || image.height != resolution) return 0;
+  // A DDS file has sides that are multiples of 4 (SaveAlphaMap writes the
+  // map of a terrain of another size so): its first resolution rows and
+  // columns are the map.
+  const int padded = (resolution + 3) / 4 * 4;
+  const bool exact = image.width == resolution && image.height == resolution;
+  if (!exact && (image.width != padded || image.height != padded)) return 0;
   // The texels are copied into the terrain's own map, rows as they are: a
   // loaded texture is shared with every other load of its file and may be
   // compressed, so it is neither drawn into nor attached.
   Ref<TPixmap> rgba = image.Convert(kPixelRGBA8888, 1);
-  SetAlphaData(rgba->pixels.data());
+  std::vector<std::uint8_t> cropped;
+  if (!exact) {
+    const std::size_t row = static_cast<std::size_t>(resolution) * 4;
+    cropped.resize(row * static_cast<std::size_t>(resolution));
+    for (int y = 0; y < resolution; ++y)
+      std::copy_n(rgba->Row(y), row, cropped.data() + static_cast<std::size_t>(y) * row);
+  }
+  SetAlphaData(exact ? rgba->pixels.data() : cropped.data());
   alphatexture->Bind(terrain::kAlphaUnit);
   return 1;
 }

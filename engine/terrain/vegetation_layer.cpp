@@ -7,36 +7,11 @@ namespace engine {
 
 const ClassInfo& TVegetationObject::StaticClass() {
   return DescribeClass<TVegetationObject, Object>(
-      "TVegetationObject", [](ClassBuilder<TVegetationObject>& b) { b.Field<&TVegetationObject::surface>("surface"); });
+      "TVegetationObject");
 }
 
 const ClassInfo& TVegetationLayer::StaticClass() {
-  return DescribeClass<TVegetationLayer, Object>("TVegetationLayer", [](ClassBuilder<TVegetationLayer>& b) {
-    b.Field<&TVegetationLayer::body>("body");
-    b.Field<&TVegetationLayer::shape>("shape");
-    b.Field<&TVegetationLayer::collisiontype>("collisiontype");
-    b.Field<&TVegetationLayer::aabb>("aabb");
-    b.Field<&TVegetationLayer::lodDistance>("lodDistance");
-    b.Field<&TVegetationLayer::vegetationobject>("vegetationobject");
-    b.Field<&TVegetationLayer::lodcount>("lodcount");
-    b.Field<&TVegetationLayer::radius>("radius");
-    b.Field<&TVegetationLayer::billboarddrawqueuecount>("billboarddrawqueuecount");
-    b.Field<&TVegetationLayer::castshadows>("castshadows");
-    b.Field<&TVegetationLayer::density>("density");
-    b.Field<&TVegetationLayer::viewrange>("viewrange");
-    b.Field<&TVegetationLayer::randomscale>("randomscale");
-    b.Field<&TVegetationLayer::randomtilt>("randomtilt");
-    b.Field<&TVegetationLayer::aligntoterrain>("aligntoterrain");
-    b.Field<&TVegetationLayer::index>("index");
-    b.Field<&TVegetationLayer::randomrotation>("randomrotation");
-    b.Field<&TVegetationLayer::minslope>("minslope");
-    b.Field<&TVegetationLayer::maxslope>("maxslope");
-    b.Field<&TVegetationLayer::minheight>("minheight");
-    b.Field<&TVegetationLayer::maxheight>("maxheight");
-    b.Field<&TVegetationLayer::usebillboards>("usebillboards");
-    b.Field<&TVegetationLayer::scene>("scene");
-    b.Field<&TVegetationLayer::path>("path");
-  });
+  return DescribeClass<TVegetationLayer, Object>("TVegetationLayer");
 }
 
 int TVegetationLayer::CastsShadows(int shadowMode) const {

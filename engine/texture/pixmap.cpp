@@ -8,12 +8,7 @@
 namespace engine {
 
 const ClassInfo& TPixmap::StaticClass() {
-  return DescribeClass<TPixmap, Object>("TPixmap", [](auto& c) {
-    c.template Field<&TPixmap::width>("width");
-    c.template Field<&TPixmap::height>("height");
-    c.template Field<&TPixmap::pitch>("pitch");
-    c.template Field<&TPixmap::format>("format");
-  });
+  return DescribeClass<TPixmap, Object>("TPixmap");
 }
 
 int TPixmap::BytesPerPixel(int format) {

@@ -4,61 +4,36 @@
 
 #include "engine/core/error.h"
 #include "engine/core/loader_registry.h"
+#include "engine/platform/glcaps.h"
 #include "engine/platform/message_box.h"
 #include "engine/texture/gl_pixel_store.h"
 #include "engine/texture/image_writers.h"
+#include "engine/texture/hooks.h"
 #include "engine/texture/pixmap.h"
 #include "engine/texture/texture_commands.h"
 #include "include/engine.h"
 
 namespace engine {
-namespace {
 
-TTexture::DrawImageHook& DrawHook() {
-  static TTexture::DrawImageHook hook = nullptr;
-  return hook;
+namespace textures {
+TextureHooks& Hooks() {
+  static auto* h = new TextureHooks;  // lives for the whole process
+  return *h;
 }
+}  // namespace textures
+
+namespace {
 
 GLenum ImageTarget(const TTextureReference& ref, int face) {
   const auto target = static_cast<GLenum>(ref._target);
-  return target == GL_TEXTURE_CUBE_MAP ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
-}
-
-TTexture* Self(void* self) { return ClassBuilder<TTexture>::Self(self); }
-int I(MethodCall& c, int i) { return static_cast<int>(c.NumberArg(i)); }
-float F(MethodCall& c, int i) { return static_cast<float>(c.NumberArg(i)); }
-
-void DescribeMethods(ClassBuilder<TTexture>& b) {
-  b.Method("IsValid", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->IsValid()); });
-  b.Method("Draw", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Draw(F(c, 0), F(c, 1), F(c, 2), F(c, 3))); });
-  b.Method("Index", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Index()); });
-  b.Method("Target", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Target()); });
-  b.Method("Width", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Width(I(c, 0))); });
-  b.Method("Height", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Height(I(c, 0))); });
-  b.Method("Name", [](void* s, MethodCall& c) { c.ReturnString(Self(s)->Name()); });
-  b.Method("Format", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Format(I(c, 0))); });
-  b.Method("Save", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Save(c.StringArg(0))); });
-  b.Method("SetFilter", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->SetFilter(I(c, 0))); });
-  b.Method("Clamp", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Clamp(I(c, 0), I(c, 1), I(c, 2))); });
-  b.Method("SetPixels", [](void* s, MethodCall& c) {
-    c.ReturnNumber(Self(s)->SetPixels(c.ObjectArgOf<TPixmap>(0), I(c, 1), I(c, 2)));
-  });
-  b.Method("GetPixels", [](void* s, MethodCall& c) { c.ReturnObject(Self(s)->GetPixels(I(c, 0), I(c, 1)).get()); });
-  b.Method("GenMipMaps", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->GenMipMaps()); });
-  b.Method("Bind", [](void* s, MethodCall& c) { c.ReturnNumber(Self(s)->Bind(I(c, 0))); });
+  return target == GL_TEXTURE_CUBE_MAP ? GLEnumAt(GL_TEXTURE_CUBE_MAP_POSITIVE_X, face) : target;
 }
 
 }  // namespace
 
 const ClassInfo& TTexture::StaticClass() {
-  return DescribeClass<TTexture, Object>("TTexture", [](auto& c) {
-    c.template Field<&TTexture::reference>("reference");
-    c.template Field<&TTexture::isweakreference>("isweakreference");
-    DescribeMethods(c);
-  });
+  return DescribeClass<TTexture, Object>("TTexture");
 }
-
-void TTexture::SetDrawImageHook(DrawImageHook hook) { DrawHook() = hook; }
 
 TTexture::~TTexture() { Free(); }
 
@@ -78,7 +53,7 @@ int TTexture::IsValid() { return reference && reference->refcount != 0 && refere
 
 int TTexture::Draw(float x, float y, float width, float height) {
   Live();
-  if (DrawHook()) DrawHook()(*this, x, y, width, height);
+  if (auto draw = textures::Hooks().drawImage) draw(*this, x, y, width, height);
   return 0;
 }
 
@@ -121,12 +96,21 @@ int TTexture::GenMipMaps() {
 int TTexture::Bind(int unit) {
   TTextureReference& ref = Live();
   const auto target = static_cast<GLenum>(ref._target);
-  if (unit != 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  if (unit != 0) glActiveTexture(GLEnumAt(GL_TEXTURE0, unit));
   glBindTexture(target, static_cast<GLuint>(ref._index));
   // Without the extension the parameter does not exist; setting it would
-  // only leave an error behind.
-  if (AFilterSupported())
-    glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLint>(AnisotropyLevel()));
+  // only leave an error behind. Anisotropy chooses and blends mip levels
+  // along a slanted footprint: it is for textures filtered through their
+  // mip levels (mode 1, and mode 0, whose GL filters are left as they are).
+  // A texture filtered linear or nearest is read texel for texel (render
+  // targets, shadow maps, bone and height data) and takes level 1: a driver
+  // may otherwise blend its neighbouring texels, which blurs a render
+  // target, softens a shadow and mixes one bone's matrix rows into the
+  // next, and costs a software rasteriser most of a frame's time.
+  if (AFilterSupported()) {
+    const bool mipmapped = ref.filter != ENGINE_FILTER_LINEAR && ref.filter != ENGINE_FILTER_NEAREST;
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, mipmapped ? AnisotropyLevel() : 1.0f);
+  }
   switch (ref.filter) {
     case ENGINE_FILTER_NEAREST:
       glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -32,8 +32,8 @@ class TTexture : public Object {
   // 1 when the handle has a live reference with a GL texture, else 0.
   //@lua int IsValid()
   virtual int IsValid();
-  // Draws the texture as a 2D rectangle on the current buffer (the renderer
-  // installs the drawing; see SetDrawImageHook).
+  // Draws the texture as a 2D rectangle on the current buffer (the renderer's
+  // drawing, textures::Hooks()).
   //@lua int Draw(float x, float y, float width, float height)
   virtual int Draw(float x, float y, float width, float height);
   //@lua int Index()
@@ -71,10 +71,6 @@ class TTexture : public Object {
   // modes; unit 0 leaves the active unit alone, any other is restored to 0.
   //@lua int Bind(int unit)
   virtual int Bind(int unit);
-
-  // The renderer's 2D image drawing, used by Draw.
-  using DrawImageHook = void (*)(TTexture& texture, float x, float y, float width, float height);
-  static void SetDrawImageHook(DrawImageHook hook);
 
  private:
   TTextureReference& Live();

@@ -163,7 +163,7 @@ void BindTexture(TTexture* texture, int unit) {
     texture->Bind(unit);
     return;
   }
-  if (unit != 0) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  if (unit != 0) glActiveTexture(GLEnumAt(GL_TEXTURE0, unit));
   for (GLenum target : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP}) glBindTexture(target, 0);
   if (unit != 0) glActiveTexture(GL_TEXTURE0);
 }

@@ -16,15 +16,13 @@
 namespace engine {
 
 const ClassInfo& TTextureLoader::StaticClass() {
-  return DescribeClass<TTextureLoader, Object>("TTextureLoader", [](auto& c) {
-    c.template Field<&TTextureLoader::extension>("extension");
-  });
+  return DescribeClass<TTextureLoader, Object>("TTextureLoader");
 }
 
 // The DDS loader.
 
 const ClassInfo& TDDSTextureLoader::StaticClass() {
-  return DescribeClass<TDDSTextureLoader, TTextureLoader>("TDDSTextureLoader", [](auto&) {});
+  return DescribeClass<TDDSTextureLoader, TTextureLoader>("TDDSTextureLoader");
 }
 
 Ref<TTextureReference> TDDSTextureLoader::Load(const std::string& path) { return LoadTextureDDS(path); }
@@ -95,7 +93,7 @@ std::int64_t SquareRoot(std::int64_t n) {
 }  // namespace
 
 const ClassInfo& TRAWTextureLoader::StaticClass() {
-  return DescribeClass<TRAWTextureLoader, TTextureLoader>("TRAWTextureLoader", [](auto&) {});
+  return DescribeClass<TRAWTextureLoader, TTextureLoader>("TRAWTextureLoader");
 }
 
 Ref<TTextureReference> TRAWTextureLoader::Load(const std::string& path) { return LoadTextureRAW(path); }

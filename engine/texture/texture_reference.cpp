@@ -15,21 +15,7 @@
 namespace engine {
 
 const ClassInfo& TTextureReference::StaticClass() {
-  return DescribeClass<TTextureReference, Object>("TTextureReference", [](auto& c) {
-    c.template Field<&TTextureReference::refcount>("refcount");
-    c.template Field<&TTextureReference::name>("name");
-    c.template Field<&TTextureReference::_target>("_target");
-    c.template Field<&TTextureReference::_index>("_index");
-    c.template Field<&TTextureReference::framebuffer>("framebuffer");
-    c.template Field<&TTextureReference::renderbuffer>("renderbuffer");
-    c.template Field<&TTextureReference::filter>("filter");
-    c.template Field<&TTextureReference::format>("format");
-    c.template Field<&TTextureReference::_width>("_width");
-    c.template Field<&TTextureReference::_height>("_height");
-    c.template Field<&TTextureReference::clampmode>("clampmode");
-    c.template Field<&TTextureReference::tagname>("tagname");
-    c.template Field<&TTextureReference::leformat>("leformat");
-  });
+  return DescribeClass<TTextureReference, Object>("TTextureReference");
 }
 
 SharedNameMap<TTextureReference>& TTextureReference::NameMap() {
@@ -141,7 +127,7 @@ void TTextureReference::SetPixels(const TPixmap& pixmap, int level, int face) {
                  GL_UNSIGNED_BYTE, data);
   } else {
     const GLenum imageTarget = target == GL_TEXTURE_CUBE_MAP
-                                   ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
+                                   ? GLEnumAt(GL_TEXTURE_CUBE_MAP_POSITIVE_X, face)
                                    : target;
     glTexImage2D(imageTarget, level, static_cast<GLint>(internal), pixmap.width, pixmap.height, 0, pixelFormat,
                  GL_UNSIGNED_BYTE, data);

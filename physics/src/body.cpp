@@ -48,6 +48,38 @@ void WakeNeighbours(Body* b) {
   b->world->broadphase->aabbTest(lo, hi, wake);
 }
 
+// The scale a matrix of the interface carries: the lengths of its x, y and
+// z rows; none (1, 1, 1) for a matrix whose rows do not make a frame.
+btVector3 ScaleOf(const float* m) {
+  const btVector3 s(btVector3(m[0], m[1], m[2]).length(), btVector3(m[4], m[5], m[6]).length(),
+                    btVector3(m[8], m[9], m[10]).length());
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(s[i]) || s[i] < 1e-6f) return btVector3(1, 1, 1);
+  return s;
+}
+
+bool SameScale(const btVector3& a, const btVector3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-5f * std::max(std::fabs(a[i]), std::fabs(b[i]))) return false;
+  return true;
+}
+
+// The collision a body with this source and scale uses: a stretched copy
+// (new, the body's own), or the source itself at unit scale and for what
+// does not stretch.
+Collision* InEffect(Collision* source, const btVector3& scale) {
+  if (!SameScale(scale, btVector3(1, 1, 1)))
+    if (Collision* copy = ScaledCopy(source, scale)) return copy;
+  return source;
+}
+
+// Hands the collision in effect to the rigid body's retired list, which
+// releases it once the rigid body is rebuilt.
+void Retire(Body* b) {
+  if (b->collision == b->source) Retain(b->collision);
+  b->retired.push_back(b->collision);
+}
+
 void RemoveUser(Collision* c, const Body* b) {
   auto& users = c->users;
   for (size_t i = 0; i < users.size(); ++i)
@@ -117,6 +149,15 @@ void ApplyStructure(Body* b) {
   b->retired.clear();
 }
 
+void Rescale(Body* b, const btVector3& scale) {
+  if (SameScale(scale, b->scale)) return;
+  b->scale = scale;
+  // The rigid body uses the old collision until it is rebuilt.
+  Retire(b);
+  b->collision = InEffect(b->source, scale);
+  RequestStructure(b);
+}
+
 void RequestStructure(Body* b) {
   if (!b->world->inUpdate) return ApplyStructure(b);
   if (!b->structureDirty) {
@@ -132,11 +173,12 @@ void DestroyBodyNow(Body* b) {
   (b->prev ? b->prev->next : w->first) = b->next;
   (b->next ? b->next->prev : w->last) = b->prev;
   --w->bodyCount;
-  RemoveUser(b->collision, b);
+  RemoveUser(b->source, b);
   RemoveHandle(b->handle);
   b->rb.reset();
   b->wrapper.reset();
-  Release(b->collision);
+  if (b->collision != b->source) Release(b->collision);
+  Release(b->source);
   for (Collision* c : b->retired) Release(c);
   delete b;
 }
@@ -155,10 +197,13 @@ PHYSICS_API NewtonBody* NewtonCreateBody(const NewtonWorld* world, const NewtonC
   auto* b = new Body;
   b->world = w;
   b->serial = w->nextSerial++;
-  b->collision = c;
-  Retain(c);
-  c->users.push_back(b);
-  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c->shape, btVector3(0, 0, 0));
+  // A body's own stretched collision given back stands for what it stretches.
+  b->source = c->scaledFrom ? c->scaledFrom : c;
+  Retain(b->source);
+  b->source->users.push_back(b);
+  if (matrix && Finite(matrix, 16)) b->scale = ScaleOf(matrix);
+  b->collision = InEffect(b->source, b->scale);
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b->collision->shape, btVector3(0, 0, 0));
   b->rb = std::make_unique<btRigidBody>(info);
   b->rb->setUserPointer(b);
   b->rb->setSleepingThresholds(kSleepLinear, kSleepAngular);
@@ -232,6 +277,7 @@ PHYSICS_API void NewtonBodySetMatrix(const NewtonBody* body, const float* matrix
     return;
   }
   b->SetOrigin(ToTransform(matrix));
+  Rescale(b, ScaleOf(matrix));
   if (!b->inWorld) return;
   b->world->dynamics->updateSingleAabb(b->rb.get());
   if (b->Dynamic())
@@ -288,15 +334,18 @@ PHYSICS_API void NewtonBodyGetCentreOfMass(const NewtonBody* body, float* com) {
 PHYSICS_API void NewtonBodySetCollision(const NewtonBody* body, const NewtonCollision* collision) {
   Body* b = GetBody(body, __func__);
   Collision* c = GetCollision(collision, __func__);
-  if (!b || !c || c == b->collision) return;
-  Collision* old = b->collision;
-  RemoveUser(old, b);
-  Retain(c);
-  c->users.push_back(b);
-  b->collision = c;
+  if (!b || !c) return;
+  if (c->scaledFrom) c = c->scaledFrom;
+  if (c == b->source) return;
   // The rigid body uses the old shape until it is rebuilt (at the end of the
   // step when this runs inside one).
-  b->retired.push_back(old);
+  Retire(b);
+  RemoveUser(b->source, b);
+  Release(b->source);
+  Retain(c);
+  c->users.push_back(b);
+  b->source = c;
+  b->collision = InEffect(c, b->scale);
   RequestStructure(b);
 }
 

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <tuple>
 
 #include "physics/src/height_field_shape.h"
+#include "physics/src/scene_compound.h"
 #include "physics/src/world.h"
 
 namespace physics {
@@ -135,6 +137,7 @@ Collision::~Collision() {
   placed.reset();
   core.reset();
   for (Collision* child : children) Release(child);
+  if (scaledFrom) Release(scaledFrom);
   if (scene)
     for (SceneProxy* p : scene->proxies) {
       Release(p->member);
@@ -266,9 +269,11 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
   if (width < 2 || height < 2 || int64_t(width) * height > (int64_t(1) << 28) || !elevation ||
       !Positive(horizontalScale) || !std::isfinite(verticalScale) || verticalScale < 0)
     return nullptr;
-  Collision* c = NewCollision(NEWTON_COLLISION_HEIGHT_FIELD, id, nullptr);
+  // The shape (which copies the arrays) first: when it cannot be had,
+  // nothing else was made.
   auto hf = std::make_unique<HeightFieldShape>(width, height, diagonals, horizontalScale, verticalScale, elevation,
                                                attributes);
+  Collision* c = NewCollision(NEWTON_COLLISION_HEIGHT_FIELD, id, nullptr);
   c->heightField = hf.get();
   c->core = std::move(hf);
   return c;
@@ -276,23 +281,48 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
 
 Collision* MakeScene(int id) {
   Collision* c = NewCollision(NEWTON_COLLISION_SCENE, id, nullptr);
-  c->core = std::make_unique<btCompoundShape>(true);
+  c->core = std::make_unique<SceneCompound>();
   c->scene = std::make_unique<SceneData>();
   return c;
 }
 
-SceneProxy* AddProxy(Collision* scene, Collision* member, const btTransform& matrix) {
-  auto* compound = static_cast<btCompoundShape*>(scene->core.get());
+namespace {
+
+// The proxy of the scene's child `index`, just added.
+SceneProxy* NewProxy(Collision* scene, Collision* member, const btTransform& matrix, int index) {
   auto* p = new SceneProxy;
   p->scene = scene;
   p->member = member;
   p->matrix = matrix;
-  p->index = compound->getNumChildShapes();
-  compound->addChildShape(matrix, member->shape);
+  p->index = index;
   Retain(member);
   scene->scene->proxies.push_back(p);
   p->handle = AddHandle(Kind::kProxy, p);
   return p;
+}
+
+}  // namespace
+
+SceneProxy* AddProxy(Collision* scene, Collision* member, const btTransform& matrix) {
+  auto* compound = static_cast<btCompoundShape*>(scene->core.get());
+  const int index = compound->getNumChildShapes();
+  compound->addChildShape(matrix, member->shape);
+  return NewProxy(scene, member, matrix, index);
+}
+
+std::vector<SceneProxy*> AddProxies(Collision* scene, const std::vector<Collision*>& members,
+                                    const std::vector<btTransform>& matrices) {
+  auto* compound = static_cast<SceneCompound*>(scene->core.get());
+  const int first = compound->getNumChildShapes();
+  std::vector<btCollisionShape*> shapes;
+  shapes.reserve(members.size());
+  for (Collision* m : members) shapes.push_back(m->shape);
+  compound->AddChildren(int(members.size()), shapes.data(), matrices.data());
+  std::vector<SceneProxy*> made;
+  made.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i)
+    made.push_back(NewProxy(scene, members[i], matrices[i], first + int(i)));
+  return made;
 }
 
 void RemoveProxy(SceneProxy* p) {
@@ -452,6 +482,54 @@ void RefreshUsers(Collision* c) {
     if (b->inWorld) b->world->dynamics->updateSingleAabb(b->rb.get());
 }
 
+Collision* ScaledCopy(Collision* c, const btVector3& s) {
+  Collision* copy = nullptr;
+  if (c->IsConvex()) {
+    // The polyhedron placed at the offset, stretched along the axes of the
+    // collision's space: exact for boxes and hulls, the usual tessellation
+    // for round shapes.
+    const Polyhedron* p = PolyhedronOf(c);
+    if (!p) return nullptr;
+    std::vector<btVector3> points;
+    points.reserve(p->vertices.size());
+    for (const btVector3& v : p->vertices) points.push_back((c->offset * v) * s);
+    copy = MakeHull(points, 0, int(c->userId), nullptr);
+  } else if (c->kind == NEWTON_COLLISION_COMPOUND) {
+    std::vector<Collision*> members;
+    for (Collision* child : c->children) {
+      Collision* m = ScaledCopy(child, s);
+      if (!m) break;
+      members.push_back(m);
+    }
+    if (members.size() == c->children.size()) copy = MakeCompound(members, int(c->userId));
+    for (Collision* m : members) Release(m);
+    if (!copy) return nullptr;
+  } else if (c->kind == NEWTON_COLLISION_TREE && c->tree && !c->tree->building) {
+    const TreeData& t = *c->tree;
+    copy = MakeTree(int(c->userId));
+    Publish(copy);
+    TreeBegin(copy);
+    auto vertex = [&](int i) {
+      const float* v = &t.vertices[size_t(3) * size_t(i)];
+      return btVector3(v[0], v[1], v[2]) * s;
+    };
+    for (size_t k = 0; k < t.attributes.size(); ++k)
+      TreeAddTriangle(copy, vertex(t.indices[3 * k]), vertex(t.indices[3 * k + 1]), vertex(t.indices[3 * k + 2]),
+                      t.attributes[k]);
+    TreeEnd(copy);
+    copy->scaledFrom = c;
+    Retain(c);
+    return copy;
+  } else {
+    return nullptr;
+  }
+  if (!copy) return nullptr;
+  Publish(copy);
+  copy->scaledFrom = c;
+  Retain(c);
+  return copy;
+}
+
 }  // namespace physics
 
 using namespace physics;
@@ -598,8 +676,14 @@ PHYSICS_API NewtonCollision* NewtonCreateHeightFieldCollision(const NewtonWorld*
                                                               float horizontalScale, float verticalScale,
                                                               int shapeID) {
   if (!GetWorld(world, __func__)) return nullptr;
-  Collision* c = MakeHeightField(width, height, gridsDiagonals, elevationMap, attributeMap, horizontalScale,
-                                 verticalScale, shapeID);
+  Collision* c = nullptr;
+  try {
+    c = MakeHeightField(width, height, gridsDiagonals, elevationMap, attributeMap, horizontalScale, verticalScale,
+                        shapeID);
+  } catch (const std::bad_alloc&) {
+    Log("%s: no memory for %d x %d samples", __func__, width, height);
+    return nullptr;
+  }
   if (!c) Log("%s: bad size, scale or elevation array", __func__);
   return Publish(c);
 }

@@ -111,6 +111,7 @@ struct Collision {
   std::unique_ptr<SceneData> scene;
 
   std::vector<Body*> users;                  // bodies built on it
+  Collision* scaledFrom = nullptr;           // held: the collision this one stretches
 
   // Convex kinds, in the core's frame; primitives of one kind and size share
   // theirs.
@@ -150,9 +151,19 @@ Collision* MakeHeightField(int width, int height, int diagonals, const uint16_t*
                            float horizontalScale, float verticalScale, int id);
 Collision* MakeScene(int id);
 SceneProxy* AddProxy(Collision* scene, Collision* member, const btTransform& matrix);
+// Member i placed at matrices[i], for every i, with the scene's search tree
+// built over them in one pass (see SceneCompound).
+std::vector<SceneProxy*> AddProxies(Collision* scene, const std::vector<Collision*>& members,
+                                    const std::vector<btTransform>& matrices);
 void RemoveProxy(SceneProxy* proxy);
 // Refreshes the broadphase boxes of the bodies built on a collision.
 void RefreshUsers(Collision* c);
+// A new collision: c stretched by s along the axes of its own space (its
+// offset included), for a body whose matrix carries that scale. Convex
+// kinds become hulls, compounds and trees keep their kind; null when c
+// does not stretch (null, height field and scene collisions, a tree being
+// built) or the result is degenerate.
+Collision* ScaledCopy(Collision* c, const btVector3& s);
 
 // ---------------------------------------------------------------- materials
 
@@ -202,7 +213,11 @@ struct Body {
   World* world = nullptr;
   void* handle = nullptr;
   uint32_t serial = 0;
+  // The collision the body was given (held), and the one it uses: the same,
+  // or the body's own copy stretched by the scale of its matrix.
+  Collision* source = nullptr;
   Collision* collision = nullptr;
+  btVector3 scale{1, 1, 1};
   std::vector<Collision*> retired;  // replaced collisions the rigid body may still use
   void* userData = nullptr;
   NewtonSetTransformFunc transformCallback = nullptr;

@@ -300,19 +300,27 @@ Collision* ParsePayload(int kind, Reader& r, int depth) {
     }
     case NEWTON_COLLISION_SCENE: {
       uint32_t n = r.Count(64 + kHeader);
-      if (!r.ok()) return nullptr;
-      c = MakeScene(int(id));
-      for (uint32_t i = 0; i < n; ++i) {
+      // The members are read first and placed together, so that the scene's
+      // search tree is built once.
+      std::vector<Collision*> members;
+      std::vector<btTransform> matrices;
+      bool good = r.ok();
+      for (uint32_t i = 0; i < n && good; ++i) {
         btTransform m;
         Collision* member = r.Matrix(m) ? ParseRecord(r, depth + 1) : nullptr;
-        if (!member || member->kind == NEWTON_COLLISION_SCENE) {
+        if (member && member->kind != NEWTON_COLLISION_SCENE) {
+          members.push_back(member);
+          matrices.push_back(m);
+        } else {
           if (member) Release(member);
-          Release(c);
-          return nullptr;
+          good = false;
         }
-        AddProxy(c, member, m);
-        Release(member);
       }
+      if (good) {
+        c = MakeScene(int(id));
+        AddProxies(c, members, matrices);
+      }
+      for (Collision* m : members) Release(m);
       break;
     }
   }

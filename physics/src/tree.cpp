@@ -214,6 +214,29 @@ PHYSICS_API NewtonSceneProxy* NewtonSceneCollisionCreateProxy(NewtonCollision* s
   return static_cast<NewtonSceneProxy*>(p->handle);
 }
 
+PHYSICS_API int NewtonSceneCollisionCreateProxies(NewtonCollision* scene, NewtonCollision* collision, int count,
+                                                  const float* matrices, NewtonSceneProxy** proxies) {
+  Collision* s = GetScene(scene, __func__);
+  Collision* m = GetCollision(collision, __func__);
+  if (!s || !m || count <= 0) return 0;
+  if (!matrices) {
+    Log("%s: no matrices", __func__);
+    return 0;
+  }
+  if (m->kind == NEWTON_COLLISION_SCENE) {
+    Log("%s: a scene cannot hold a scene", __func__);
+    return 0;
+  }
+  std::vector<btTransform> placed;
+  placed.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) placed.push_back(ToTransform(matrices + size_t(i) * 16));
+  const std::vector<SceneProxy*> made = AddProxies(s, std::vector<Collision*>(size_t(count), m), placed);
+  if (proxies)
+    for (size_t i = 0; i < made.size(); ++i) proxies[i] = static_cast<NewtonSceneProxy*>(made[i]->handle);
+  RefreshUsers(s);
+  return count;
+}
+
 PHYSICS_API void NewtonSceneCollisionDestroyProxy(NewtonCollision* scene, NewtonSceneProxy* proxy) {
   Collision* s = GetScene(scene, __func__);
   if (!s || !proxy) return;

@@ -12,6 +12,7 @@
 #include "engine/core/zip_archive.h"
 #include "engine/core/zip_stream.h"
 #include "support/test_files.h"
+#include "support/test_framework.h"
 #include "support/test_world.h"
 
 namespace content_test {
@@ -126,6 +127,20 @@ void ContentTest::SetUp() {
 void ContentTest::TearDown() {
   test_support::CloseWorld(world_);
   test_support::RemoveOwnLog();
+}
+
+void FrameContentTest::OpenFrame(const engine::TVec3& ambient) {
+  fw_ = test_support::OpenFramework();
+  ASSERT_TRUE(fw_);
+  fw_->SetStats(0);
+  fw_->main->world->AmbientLight = ambient;
+  target_ = test_support::UseFrameTarget(64, 48);
+  ASSERT_TRUE(target_);
+}
+
+void FrameContentTest::TearDown() {
+  test_support::CloseFramework(fw_, target_);
+  ContentTest::TearDown();
 }
 
 }  // namespace content_test

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/render/buffer.h"
+#include "engine/render/framework.h"
 #include "engine/scene/world.h"
 #include "support/test_log.h"
 
@@ -55,6 +57,17 @@ class ContentTest : public testing::Test {
   static const std::string& LockedPak();
 
   Ref<engine::TWorld> world_;
+};
+
+// A content test that draws: a framework without its statistics, drawing
+// into a 64 by 48 target, and its main world's ambient light as given.
+class FrameContentTest : public ContentTest {
+ protected:
+  void OpenFrame(const engine::TVec3& ambient);
+  void TearDown() override;
+
+  Ref<engine::TFramework> fw_;
+  Ref<engine::TBuffer> target_;
 };
 
 }  // namespace content_test

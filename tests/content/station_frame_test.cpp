@@ -19,26 +19,20 @@ namespace {
 
 using namespace engine;
 
-class StationFrame : public ContentTest {
+class StationFrame : public FrameContentTest {
  protected:
   void SetUp() override {
     ContentTest::SetUp();
     if (HasFatalFailure()) return;
-    fw_ = test_support::OpenFramework();
-    ASSERT_TRUE(fw_);
-    fw_->SetStats(0);
+    ASSERT_NO_FATAL_FAILURE(OpenFrame({0.01f, 0.01f, 0.01f}));
     // The framework's main world is current: the level goes there.
     root_ = LoadScene("abstract::station004.zne");
     ASSERT_TRUE(root_);
-    fw_->main->world->AmbientLight = {0.01f, 0.01f, 0.01f};
-    target_ = test_support::UseFrameTarget(64, 48);
-    ASSERT_TRUE(target_);
   }
   void TearDown() override {
     if (root_) root_->Free();
     root_.reset();
-    test_support::CloseFramework(fw_, target_);
-    ContentTest::TearDown();
+    FrameContentTest::TearDown();
   }
 
   // The brightest of a pixel's red, green and blue.
@@ -47,9 +41,7 @@ class StationFrame : public ContentTest {
     return static_cast<int>(std::max({(argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff}));
   }
 
-  Ref<TFramework> fw_;
   Ref<TPivot> root_;
-  Ref<TBuffer> target_;
 };
 
 TEST_F(StationFrame, LightPanelsShineInTheDarkStation) {

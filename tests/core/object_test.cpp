@@ -15,7 +15,6 @@ class Probe : public Object {
   ~Probe() override {
     if (deaths_) ++*deaths_;
   }
-  int value = 7;
   Ref<Probe> child;
 
  private:
@@ -24,11 +23,7 @@ class Probe : public Object {
 
 const ClassInfo& Probe::StaticClass() {
   return DescribeClass<Probe, Object>("Probe", [](auto& c) {
-    c.template Field<&Probe::value>("value");
     c.template Field<&Probe::child>("child");
-    c.Method("Double", [](void* self, MethodCall& call) {
-      call.ReturnNumber(ClassBuilder<Probe>::Self(self)->value * 2);
-    });
   });
 }
 
@@ -75,39 +70,24 @@ TEST(Collector, HoldMakesCollectionDoNothingAndChainsAreReclaimedLater) {
   EXPECT_EQ(Collector::PendingCount(), 0u);
 }
 
-TEST(ClassRegistry, FieldsAndMethodsAreFoundByName) {
+TEST(ClassRegistry, FieldsAreFoundByName) {
   class_registry::Register(Probe::StaticClass());
   const ClassInfo* ci = class_registry::Find("Probe");
   ASSERT_NE(ci, nullptr);
   EXPECT_EQ(ci->base, &Object::StaticClass());
 
-  const FieldInfo* value = ci->FindField("value");
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->type, FieldType::Int);
   const FieldInfo* child = ci->FindField("child");
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ(child->type, FieldType::Object);
-  EXPECT_EQ(child->ObjectClass(), &Probe::StaticClass());
+  EXPECT_EQ(&child->ObjectClass(), &Probe::StaticClass());
   EXPECT_EQ(ci->FindField("missing"), nullptr);
 
-  Ref<Probe> p = New<Probe>();
-  value->Get<int>(p.get()) = 21;
-  EXPECT_EQ(p->value, 21);
-
-  struct Call : MethodCall {
-    double result = 0;
-    int ArgCount() const override { return 0; }
-    double NumberArg(int) const override { return 0; }
-    std::string StringArg(int) const override { return {}; }
-    Object* ObjectArg(int) const override { return nullptr; }
-    void ReturnNumber(double v) override { result = v; }
-    void ReturnString(const std::string&) override {}
-    void ReturnObject(Object*) override {}
-  } call;
-  const MethodInfo* m = ci->FindMethod("Double");
-  ASSERT_NE(m, nullptr);
-  m->invoke(p.get(), call);
-  EXPECT_EQ(call.result, 42);
+  // The field stores and hands back the object in place.
+  Ref<Probe> p = New<Probe>(), kid = New<Probe>();
+  child->setObject(p.get(), kid.get());
+  EXPECT_EQ(p->child.get(), kid.get());
+  EXPECT_EQ(child->getObject(p.get()), kid.get());
+  child->setObject(p.get(), nullptr);
+  EXPECT_EQ(p->child, nullptr);
 
   Ref<Object> made(ci->create());
   EXPECT_TRUE(made->IsA(Probe::StaticClass()));
@@ -119,7 +99,7 @@ TEST(ClassRegistry, EngineClassesRegisteredAtStartup) {
     EXPECT_NE(class_registry::Find(name), nullptr) << name;
   const ClassInfo* g = class_registry::Find("TGlobalVar");
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->FindField("i")->type, FieldType::Float);
-  EXPECT_EQ(g->FindField("s")->type, FieldType::String);
-  EXPECT_EQ(g->FindField("o")->type, FieldType::Object);
+  EXPECT_EQ(g->base, &Object::StaticClass());
+  Ref<Object> made(g->create());
+  EXPECT_TRUE(made->IsA(*g));
 }

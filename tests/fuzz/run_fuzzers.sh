@@ -46,7 +46,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Leaks of system libraries are not the engine's (tests/lsan.supp); each
 # run keeps the driver's state to itself.
-export LSAN_OPTIONS="suppressions=$here/../lsan.supp:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions='$here/../lsan.supp':intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export MESA_SHADER_CACHE_DISABLE=true
 export ALSOFT_DRIVERS=null

@@ -139,9 +139,10 @@ void Textures() {
   Put("dds", "dxt1_mips.dds", DDS(8, 8, 1, kDDSMipChain));
   Put("dds", "dxt3.dds", DDS(4, 8, 3, 0));
   Put("dds", "dxt5_mips.dds", DDS(16, 4, 5, kDDSMipChain | kDDSClampX));
-  std::vector<std::uint16_t> heights(32 * 32);
+  // A whole height file of the raw target's terrain (64 x 64).
+  std::vector<std::uint16_t> heights(64 * 64);
   for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<std::uint16_t>(i * 61);
-  Put("raw", "heights32.raw", zne::HeightFile(heights));
+  Put("raw", "heights64.raw", zne::HeightFile(heights));
   Put("raw", "heights4.raw", zne::HeightFile({0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300,
                                               1400, 1500}));
   std::string path = fuzz::FreshFolder() + "/i.png";
@@ -233,14 +234,17 @@ void Scenes() {
   model.Quoted("Class", "Cargo").Target(0, "b").UserData({0x2A, 0, 0, 0});
   zne::Block& group = scene.Add(zne::Group());
   group.Add(zne::Model("model.gmf").Id("b").Scale(2, 2, 2));
-  scene.Add(zne::Terrain(32).Key("meterspertile", "2").Key("altitude", "50").Key("hiddentiles", "1")
+  // The smallest resolution past one whole sector: one row and column of
+  // samples beyond it.
+  constexpr int kSide = 65;
+  scene.Add(zne::Terrain(kSide).Key("meterspertile", "2").Key("altitude", "50").Key("hiddentiles", "1")
                 .Key("vegetationmodel0", "model.gmf").Key("vegetationmodel1", "model.gmf"));
-  std::vector<std::uint16_t> heights(32 * 32, 1000);
+  std::vector<std::uint16_t> heights(kSide * kSide, 1000);
   const std::string zneText = AsText(scene.Serialize());
   Put("zne", "terrain.txt",
-      Joined({zneText, AsText(zne::HeightFile(heights)), AsText(zne::VisibilityFile(32, {{1, 2}, {3, 4}})),
+      Joined({zneText, AsText(zne::HeightFile(heights)), AsText(zne::VisibilityFile(kSide, {{1, 2}, {64, 4}})),
               AsText(zne::VegetationFile({zne::Translation(1, 0, 1), zne::Translation(5, 0, 3)})),
-              AsText(zne::VegetationFile({zne::Identity()})), AsText(DDS(32, 32, 0, 0)),
+              AsText(zne::VegetationFile({zne::Identity()})), AsText(DDS(kSide, kSide, 0, 0)),
               AsText(gmf::Serialize(SampleGMF(false)))}));
   zne::Scene plain;
   plain.lineEnd = "\r\n";

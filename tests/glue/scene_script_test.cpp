@@ -119,4 +119,15 @@ TEST_F(SceneScriptTest, WorldsFrameworksAndBuffersAScriptDropsAreReclaimed) {
   TFramework::Current()->Free();
 }
 
+TEST_F(SceneScriptTest, ACameraSetThroughItsMethodsReadsBackThroughItsFields) {
+  EXPECT_RUNS(R"(
+    CreateWorld()
+    local camera = CreateCamera()
+    camera:SetZoom(4)
+    assert(camera.zoom == 4 and camera.theta == 0.25)
+    camera:SetViewRange(0.5, 60)
+    assert(camera.nearRange == 0.5 and camera.farRange == 60)
+  )");
+}
+
 }  // namespace

@@ -9,29 +9,16 @@
 #include <sstream>
 #include <string>
 
-#include "engine/probe/probe.h"
 #include "engine/script/lua_api.h"
-#include "glue/glue_fixture.h"
+#include "marks_fixture.h"
 #include "support/test_files.h"
-
-namespace luaglue_probe {
-void RegisterAll();
-}  // namespace luaglue_probe
 
 using namespace engine;
 namespace fs = std::filesystem;
+using marks_test::MarksTest;
 using test_support::ReadFile;
 
 namespace {
-
-class MarksTest : public glue_test::GlueTest {
- protected:
-  void SetUp() override {
-    static const bool registered = (luaglue_probe::RegisterAll(), true);
-    (void)registered;
-    GlueTest::SetUp();
-  }
-};
 
 TEST_F(MarksTest, ClassMarksNameTheConstructorGlobal) {
   EXPECT_RUNS("assert(MakeGauge ~= nil and NewGauge == nil and NewTGauge == nil)");

@@ -17,6 +17,10 @@ const ClassInfo& TMeter::StaticClass() {
   return DescribeClass<TMeter, TGauge>("TMeter", [](auto&) {});
 }
 
+const ClassInfo& TQuietDial::StaticClass() { return DescribeClass<TQuietDial, TDial>("TQuietDial"); }
+
+const ClassInfo& TCrate::StaticClass() { return DescribeClass<TCrate, Object>("TCrate"); }
+
 std::string TGauge::Describe(int i, float f, double d, const std::string& s, TGauge* other, TVec3* v,
                              const std::vector<int>& list) const {
   std::ostringstream out;

@@ -6,6 +6,7 @@
 
 #include "engine/core/class_registry.h"
 #include "engine/core/error.h"
+#include "engine/core/mat3.h"
 #include "engine/core/mat4.h"
 #include "math_test_util.h"
 
@@ -111,41 +112,27 @@ TEST(Vector, Operations) {
   EXPECT_TRUE(VecNear(TVec3{0, 3, 4}.ToMat4().K(), {0, 0.6f, 0.8f}));
 }
 
-TEST(Vector, MathClassesAreRegisteredWithTheirFields) {
+// Their fields and methods as scripts see them are the script interface's
+// (tests/glue).
+TEST(Vector, MathClassesAreRegisteredAsValuesWithTheirTextForm) {
   struct Expect {
     const char* name;
-    const char* fields;
+    std::size_t size;
   } classes[] = {
-      {"TVec2", "x,y"},          {"TVec3", "x,y,z"},       {"TVec4", "x,y,z,w"},
-      {"TQuat", "x,y,z,w"},      {"TLine", "x,y,z,dx,dy,dz"}, {"TPlane", "nx,ny,nz,d"},
-      {"TMat3", "ix,iy,iz,jx,jy,jz,kx,ky,kz"},
-      {"TMat4", "ix,iy,iz,iw,jx,jy,jz,jw,kx,ky,kz,kw,tx,ty,tz,tw"},
-      {"TAABB", "x0,y0,z0,x1,y1,z1,cx,cy,cz,w,h,d,radius"},
+      {"TVec2", sizeof(TVec2)}, {"TVec3", sizeof(TVec3)}, {"TVec4", sizeof(TVec4)},
+      {"TQuat", sizeof(TQuat)}, {"TLine", sizeof(TLine)}, {"TPlane", sizeof(TPlane)},
+      {"TMat3", sizeof(TMat3)}, {"TMat4", 64},            {"TAABB", sizeof(TAABB)},
   };
   for (const Expect& e : classes) {
     const ClassInfo* ci = class_registry::Find(e.name);
     ASSERT_NE(ci, nullptr) << e.name;
     EXPECT_TRUE(ci->isValue);
-    std::string names;
-    for (const FieldInfo& f : ci->fields) {
-      names += (names.empty() ? "" : ",") + f.name;
-      EXPECT_EQ(f.type, FieldType::Float);
-    }
-    EXPECT_EQ(names, e.fields);
-    ASSERT_NE(ci->FindMethod("ToString"), nullptr);
+    EXPECT_EQ(ci->size, e.size) << e.name;
+    EXPECT_NE(ci->toString, nullptr) << e.name;
   }
-  // A field reads the value in place.
-  TMat4 m = TMat4::FromTranslation({1, 2, 3});
-  EXPECT_EQ(class_registry::Find("TMat4")->FindField("ty")->Get<float>(&m), 2);
-  EXPECT_EQ(class_registry::Find("TMat4")->size, 64u);
-
-  // Engine classes can hold math values as fields of their own type.
-  static_assert(FieldTypeOf<TVec3>::value == FieldType::Vec3);
-  static_assert(FieldTypeOf<TMat4>::value == FieldType::Mat4);
-  static_assert(FieldTypeOf<TAABB>::value == FieldType::AABB);
+  const TMat4 m = TMat4::FromTranslation({1, 2, 3});
+  EXPECT_EQ(class_registry::Find("TMat4")->toString(&m), m.ToString());
   const ClassInfo* solid = class_registry::Find("TSolid");
   ASSERT_NE(solid, nullptr);
   EXPECT_FALSE(solid->isValue);
-  ASSERT_NE(solid->FindField("aabb"), nullptr);
-  EXPECT_EQ(solid->FindField("aabb")->type, FieldType::AABB);
 }

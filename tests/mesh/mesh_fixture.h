@@ -34,6 +34,9 @@ class MeshTest : public testing::Test {
 class FakeView : public test_support::OpenView, public DrawQueues {
  public:
   FakeView() { NewZSortMap(); }
+  void QueueSurface(TEntity& e, TSurface& s, const float* skinning) override {
+    DrawQueues::QueueSurface(*this, e, s, skinning);
+  }
   int DepthSortPass() const override { return DrawQueues::DepthSortPass(); }
   bool CollectsDepthSorted() const override { return DrawQueues::CollectsDepthSorted(); }
 };

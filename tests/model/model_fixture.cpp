@@ -8,7 +8,6 @@
 
 #include "engine/scene/world_commands.h"
 #include "engine/script/lua_state.h"
-#include "engine/script/script_binding.h"
 #include "support/test_log.h"
 #include "support/test_world.h"
 #include "tools/gmf/gmf_writer.h"
@@ -18,8 +17,6 @@ namespace model_test {
 void ModelTest::SetUp() {
   test_support::UseOwnLog("model");
   test_support::EnsureWindow();
-  // The collision hook's vectors are read in the scripts.
-  script::ExposeClass(TVec3::StaticClass());
   script::SetLastLuaError(nullptr);
   script::CreateLuaState(0);
   world_ = test_support::OpenWorld();

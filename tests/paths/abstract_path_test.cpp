@@ -95,7 +95,7 @@ TEST(AbstractPaths, ResolvesEveryPathForm) {
       {"zip::" + t / "a.pak", ""},
       {"zip::a.pak/tex/x.dds", ""},
       {"zip::a.pak//", ""},
-      {"ZIP::Rel\\Data.PAK//Tex\\Rock.DDS", "zip::" + cwd + "/rel/data.pak//tex/rock.dds"},
+      {"ZIP::Rel\\Data.PAK//Tex\\Rock.DDS", "zip::" + Lower(cwd + "/rel/data.pak//tex/rock.dds")},
       {"zip::/A/./b/../Data.pak//X.dds", "zip::/a/data.pak//x.dds"},
       {"incbin::Arial9.ini", "incbin::Arial9.ini"},
       {"InCbIn::Some\\Name", "InCbIn::Some\\Name"},

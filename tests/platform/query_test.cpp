@@ -159,11 +159,8 @@ TEST(QueriesWithoutContext, AreAnErrorNotACrash) {
   EXPECT_THROW(New<TQuery>(), EngineError);  // pooled ids are not handed out either
 }
 
-TEST(QueryClass, IsRegisteredWithItsFields) {
+TEST(QueryClass, IsRegistered) {
   const ClassInfo* c = class_registry::Find("TQuery");
   ASSERT_NE(c, nullptr);
-  for (const char* f : {"id", "_available", "result", "pixels", "counter_bits", "everdrawn"})
-    EXPECT_NE(c->FindField(f), nullptr) << f;
-  for (const char* m : {"Reset", "Dump", "DrawBegin", "DrawEnd", "Available", "GetResult", "GetCounterBits"})
-    EXPECT_NE(c->FindMethod(m), nullptr) << m;
+  EXPECT_EQ(c->base, &Object::StaticClass());
 }

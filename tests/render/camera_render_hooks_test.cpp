@@ -1,14 +1,16 @@
 // What a camera's frame hands to the kinds above the render layer through
 // render::Hooks(): each terrain's visible sectors while the mask has 0x10
 // (not for a light camera when the terrain casts no shadows), drawn later in
-// the same frame; the vegetation while the mask has 0x8000; the queued
-// emitters and coronas.
+// the same frame; the vegetation while the mask has 0x8000. Beside them, the
+// queued emitters and coronas, which the camera draws itself.
 #include <GL/glew.h>
 
 #include <vector>
 
 #include "camera_render_fixture.h"
 #include "engine/render/batch.h"
+#include "engine/render/corona.h"
+#include "engine/render/emitter.h"
 #include "engine/render/hooks.h"
 #include "engine/scene/list.h"
 #include "engine/scene/pivot.h"
@@ -27,6 +29,16 @@ struct HookLog {
 };
 HookLog* gLog = nullptr;
 
+// An emitter and a corona that only note how the camera draws them.
+class NotedEmitter : public TEmitter {
+ public:
+  void DrawParticles(TCamera&, int flag) override { gLog->emitters.emplace_back(this, flag); }
+};
+class NotedCorona : public TCorona {
+ public:
+  void Render(TCamera&) override { gLog->coronas.push_back(this); }
+};
+
 class CameraHooksTest : public CameraRenderTest {
  protected:
   void SetUp() override {
@@ -41,8 +53,6 @@ class CameraHooksTest : public CameraRenderTest {
     };
     h.terrain.drawTerrainBatch = [](Object& batch, TCamera&) { gLog->terrainDraws.push_back(&batch); };
     h.terrain.drawVegetation = [](TEntity& terrain, TCamera&) { gLog->vegetation.push_back(&terrain); };
-    h.effects.drawEmitter = [](TEntity& e, TCamera&, int flag) { gLog->emitters.emplace_back(&e, flag); };
-    h.effects.renderCorona = [](TEntity& e, TCamera&) { gLog->coronas.push_back(&e); };
     // A stand-in terrain: any entity in the world's terrain list.
     terrain_ = CreatePivot(nullptr);
     terrainLink_ = world_->terrains->AddLast(terrain_.get());
@@ -102,9 +112,14 @@ const MaskCase kMaskCases[] = {
 INSTANTIATE_TEST_SUITE_P(Masks, CameraHookMasks, testing::ValuesIn(kMaskCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CameraHooksTest, QueuedEmittersAndCoronasAreHandedToTheirHooks) {
+TEST_F(CameraHooksTest, QueuedEmittersAndCoronasAreDrawn) {
   Ref<TCamera> camera = PlaceCamera({0, 0, 0});
-  Ref<TPivot> emitter = CreatePivot(nullptr), corona = CreatePivot(nullptr);
+  Ref<NotedEmitter> emitter = New<NotedEmitter>();
+  Ref<NotedCorona> corona = New<NotedCorona>();
+  // Hidden, the visibility pass leaves them out: only what is queued below
+  // is drawn.
+  emitter->Hide();
+  corona->Hide();
   world_->renderelements = 0x1;
   camera->CopyCullRanges();
   camera->DrawBegin();

@@ -45,20 +45,14 @@ TEST_F(CameraTest, ANewCameraStartsWithTheDocumentedState) {
   EXPECT_EQ(range[1], 1000);
 }
 
-TEST_F(CameraTest, TheClassIsRegisteredWithItsFieldsAndMethods) {
+// Its fields and methods as scripts see them are the script interface's
+// (tests/glue).
+TEST_F(CameraTest, TheClassIsRegisteredAsAnEntity) {
   const ClassInfo* info = class_registry::Find("TCamera");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->base, &TEntity::StaticClass());
-  for (const char* field : {"aspect", "zoom", "theta", "projMode", "nearRange", "farRange", "clscolor", "clsmode",
-                            "viewport", "frustumpoints", "frustum", "modelviewprojectionmatrix", "flippedaxes"})
-    EXPECT_NE(info->FindField(field), nullptr) << field;
-  for (const char* method : {"FromWorld", "ToWorld", "SetZoom", "UpdateFrustum", "SetClipPlane", "CullsAABB", "Free",
-                             "Render", "DrawMid", "DrawBones", "PerformQueries"})
-    EXPECT_NE(info->FindMethod(method), nullptr) << method;
-
   Ref<TCamera> c = engine::CreateCamera(nullptr);
-  c->SetZoom(4);
-  EXPECT_EQ(info->FindField("theta")->Get<float>(static_cast<Object*>(c.get())), 0.25f);
+  EXPECT_EQ(&c->Class(), info);
 }
 
 TEST_F(CameraTest, AParentHoldsTheCameraAtItsOrigin) {

@@ -1,10 +1,11 @@
 // Coronas through a camera: the fade in by 0.15 a frame (times the
 // application speed) once the occlusion query of the centre answers, the
 // fade out with distance (a band of no width is an edge) and behind a wall,
-// one fade per camera (forgotten when the camera is freed, reset when
-// the corona is hidden), the radius for the distance, and the program that
-// must exist. The queries' answers are waited for after each frame, so a
-// frame's query has answered by the next one.
+// the sprite hidden where nearer geometry stands before it, one fade per
+// camera (forgotten when the camera is freed, reset when the corona is
+// hidden), the radius for the distance, and the program that must exist.
+// The queries' answers are waited for after each frame, so a frame's query
+// has answered by the next one.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,38 @@ TEST_F(CoronaTest, FadesOutBehindAWall) {
   // Nothing but the wall is left: no red, green or white glow over it.
   const Image image = Read(0);
   EXPECT_EQ(image.At(kSize / 2, kSize / 2).r, 0);
+}
+
+TEST_F(CoronaTest, NearerGeometryHidesThePartOfTheSpriteBehindIt) {
+  // A blue post before the right part of the sprite, the centre left in
+  // view: the corona fades in fully, and the post's pixels stay its own.
+  Ref<TCamera> camera = PlaceCamera({0, 0, 0});
+  Ref<TMesh> post = Cube({0.9f, 0, 6}, {0, 0, 1, 1});
+  post->SetScalef(1.2f, 4, 0.2f);
+  RenderFrame(*camera);
+  const Image alone = Read(0);
+  int x0, y0, x1, y1;
+  Projected(*camera, post->aabb, x0, y0, x1, y1);
+  ASSERT_GT(x1 - x0, 4);
+
+  Ref<TCorona> corona = Corona({0, 0, 10}, 4);
+  for (int frame = 0; frame < 9; ++frame) Frame(*camera);
+  ASSERT_EQ(Fade(*corona, *camera), 1);
+  const Image behind = Read(0);
+  EXPECT_GT(Middle(), 100);
+  int changed = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) changed += behind.At(x, y) == alone.At(x, y) ? 0 : 1;
+  EXPECT_EQ(changed, 0) << behind.Map(alone.At(x0, y0));
+
+  // Without the post the sprite shows there.
+  post->Free();
+  Frame(*camera);
+  const Image open = Read(0);
+  int glowing = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) glowing += open.At(x, y).r > 20 ? 1 : 0;
+  EXPECT_GT(glowing, (x1 - x0) * 4) << open.Map(kBackground);
 }
 
 TEST_F(CoronaTest, EachCameraHasItsOwnFade) {

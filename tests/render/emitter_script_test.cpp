@@ -128,5 +128,25 @@ TEST_F(EmitterScript, AnObjectOfAnotherKindIsAScriptError) {
   EXPECT_NE(Run("SetCoronaRadius(e, 1, 1)"), "");
 }
 
+// A count no emitter can hold is refused where the emitter is made: a
+// script error naming the count, nothing made, and the world updates on.
+TEST_F(EmitterScript, ACountItCannotHoldIsRefusedAndTheWorldUpdatesOn) {
+  const int emitters = world_->emitters->Count();
+  for (const char* count : {"2147483647", "100000000", "4194305"}) {
+    const std::string error = Run(std::string("e = CreateEmitter(") + count + ", 1000)");
+    EXPECT_NE(error.find(std::string("An emitter cannot hold ") + count + " particles (at most 4194304)"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(Global<TEmitter>("e")) << count;
+    EXPECT_EQ(world_->emitters->Count(), emitters) << count;
+  }
+  ASSERT_EQ(Run("e = CreateEmitter(8, 1000)"), "");
+  for (int i = 0; i < 3; ++i) world_->Update(1.0f);
+  Ref<TEmitter> e = Global<TEmitter>("e");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Count(), 8);
+  EXPECT_FLOAT_EQ(e->particleLife[0], 3 * TEmitter::kStepMs - 1000);
+}
+
 }  // namespace
 }  // namespace emitter_test

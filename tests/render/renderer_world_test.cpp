@@ -5,8 +5,8 @@
 
 #include "engine/render/buffer.h"
 #include "engine/render/camera.h"
+#include "engine/render/world_render.h"
 #include "engine/scene/world.h"
-#include "engine/scene/world_commands.h"
 #include "support/test_log.h"
 #include "support/test_world.h"
 
@@ -59,7 +59,7 @@ TEST_F(WorldRender, DrawsThroughEveryShownCameraWithAProjectionThatIsNotALight) 
     camera->clsmode = 0;
     c.prepare(*camera);
     const int ticks = world_->renderticks;
-    scene::RenderWorld(0);
+    render::RenderWorld(0);
     EXPECT_EQ(world_->renderticks, ticks + (c.draws ? 1 : 0));
     EXPECT_EQ(CurrentCamera() == camera.get(), c.draws);
     camera->Free();
@@ -73,19 +73,19 @@ TEST_F(WorldRender, ModeZeroMeansEverythingAndTheStatisticsStartAgain) {
   world_->stats_batchdrawtime = 3;
   world_->ShadowsDrawn = 2;
   world_->MeshesDrawn = 9;
-  scene::RenderWorld(0);
+  render::RenderWorld(0);
   EXPECT_EQ(world_->renderelements, 0xB313);
   EXPECT_EQ(world_->ShadowsDrawn, 0);
   EXPECT_EQ(world_->MeshesDrawn, 0) << "nothing to draw";
   EXPECT_EQ(world_->stats_entitiesdrawn, 0);
-  scene::RenderWorld(0x10);
+  render::RenderWorld(0x10);
   EXPECT_EQ(world_->renderelements, 0x10);
 }
 
 TEST_F(WorldRender, LeavesTheTwoDimensionalStateOfTheCurrentBuffer) {
   Ref<TCamera> camera = CreateCamera(nullptr);
   camera->SetViewport(4, 4, 8, 8);
-  scene::RenderWorld(0);
+  render::RenderWorld(0);
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 32);
@@ -98,7 +98,7 @@ TEST_F(WorldRender, LeavesTheTwoDimensionalStateOfTheCurrentBuffer) {
 
 TEST_F(WorldRender, NeedsACurrentWorld) {
   TWorld::SetCurrent(nullptr);
-  EXPECT_THROW(scene::RenderWorld(0), EngineError);
+  EXPECT_THROW(render::RenderWorld(0), EngineError);
   TWorld::SetCurrent(world_.get());
 }
 

@@ -247,6 +247,24 @@ TEST_F(Body, ABoxDroppedOnAFloorComesToRest) {
   EXPECT_NEAR(box->GetVelocity(1).y, 0, 0.05f);
 }
 
+// The physics takes a body's scale: a box of half scale rests at half its
+// height, and keeps its scale while the physics moves it (blended and at
+// the newest step).
+TEST_F(Body, AScaledBoxCollidesAtItsScaleAndKeepsItWhileItMoves) {
+  Ref<TBody> floor = CreateBodyBox(20, 1, 20, nullptr);
+  Ref<TBody> box = CreateBodyBox(2, 2, 2, nullptr);
+  floor->collisiontype = box->collisiontype = 1;
+  scene::Collisions(1, 1, 1);
+  box->SetScalef(0.5f, 0.5f, 0.5f);
+  box->SetPositionf(0, 3, 0, 1);
+  box->SetMass(1);
+  for (int i = 0; i < 240; ++i) scene::UpdateWorld(i % 2 ? 1.0f : 0.5f);
+  scene::ClearCollisions();
+  EXPECT_NEAR(box->GetPosition(1).y, 1.0f, 0.05f);  // floor top 0.5 + half the scaled box
+  ExpectNear(box->GetScale(1), {0.5f, 0.5f, 0.5f});
+  ExpectNear(box->mat.Scale(), {0.5f, 0.5f, 0.5f});
+}
+
 TEST_F(Body, ABodyInAFluidPlaneFloats) {
   const float plane[4] = {0, 1, 0, 0};
   scene::SetFluidPlane(plane, 0);

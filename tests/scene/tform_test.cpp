@@ -1,5 +1,9 @@
 // Space transforms between entities and world space, and their exports.
+#include <functional>
+#include <limits>
+
 #include "engine/scene/space_transform.h"
+#include "engine/script/lua_state.h"
 #include "include/engine.h"
 #include "scene_fixture.h"
 
@@ -78,6 +82,67 @@ TEST_F(TFormTest, ExportsCarryArraysInPlace) {
   float q[4] = {0, 0, 0, 1};
   TFormQuat(q, e, nullptr);
   EXPECT_EQ((TQuat{q[0], q[1], q[2], q[3]}), (TQuat{0, 0, 0, 1}));
+}
+
+// A vector with a NaN component has no direction: every path that
+// normalizes it gives the zero vector, however it is carried.
+TEST_F(TFormTest, ANaNComponentNormalizesToTheZeroVectorOnEveryPath) {
+  Ref<TPivot> turned = Pivot();
+  turned->SetRotationf(30, 60, 0, 0);
+  turned->SetScalef(2, 0.5f, 3);
+  Ref<TPivot> other = Pivot();
+  other->SetPositionf(1, 2, 3, 0);
+  other->SetRotationf(0, -45, 10, 0);
+  script::TLuaState* lua = script::EngineLuaState();
+  ASSERT_NE(lua, nullptr);
+
+  using Normalizer = std::function<TVec3(const TVec3&)>;
+  const struct {
+    const char* path;
+    Normalizer normalize;
+  } paths[] = {
+      {"TVec3::Normalize", [](const TVec3& v) { return v.Normalize(); }},
+      {"Normalize", [](const TVec3& v) { return engine::Normalize(v); }},
+      {"Normalize into an out",
+       [](const TVec3& v) {
+         TVec3 out{7, 8, 9};
+         return v.Normalize(out);
+       }},
+      {"TFormNormalMat", [](const TVec3& v) { return TFormNormalMat(v, nullptr, nullptr); }},
+      {"TFormNormal in world space", [](const TVec3& v) { return engine::TFormNormal(v, nullptr, nullptr); }},
+      {"TFormNormal from an entity", [&](const TVec3& v) { return engine::TFormNormal(v, turned.get(), nullptr); }},
+      {"TFormNormal between entities",
+       [&](const TVec3& v) { return engine::TFormNormal(v, turned.get(), other.get()); }},
+      {"TFormNormal export",
+       [&](const TVec3& v) {
+         float a[3] = {v.x, v.y, v.z};
+         ::TFormNormal(a, turned.get(), nullptr);
+         return TVec3{a[0], a[1], a[2]};
+       }},
+      {"TFormNormal export in world space",
+       [](const TVec3& v) {
+         float a[3] = {v.x, v.y, v.z};
+         ::TFormNormal(a, nullptr, nullptr);
+         return TVec3{a[0], a[1], a[2]};
+       }},
+      {"TFormNormal script",
+       [&](const TVec3& v) {
+         lua->SetFloat("vx", v.x);
+         lua->SetFloat("vy", v.y);
+         lua->SetFloat("vz", v.z);
+         EXPECT_EQ(lua->DoString("local n = TFormNormal(Vec3(vx, vy, vz), nil, nil) nx, ny, nz = n.x, n.y, n.z"), 1);
+         return TVec3{lua->GetFloat("nx"), lua->GetFloat("ny"), lua->GetFloat("nz")};
+       }},
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const TVec3 vectors[] = {{nan, 0, 0}, {0, nan, 0}, {0, 0, nan}, {nan, 1, 2}, {nan, nan, nan}};
+  for (const auto& p : paths)
+    for (const TVec3& v : vectors) {
+      const TVec3 n = p.normalize(v);
+      EXPECT_TRUE(n.x == 0 && n.y == 0 && n.z == 0) << p.path << " of " << v.ToString() << " gave " << n.ToString();
+    }
+  // A vector with a direction keeps it on the same paths.
+  for (const auto& p : paths) EXPECT_NEAR(p.normalize({0, 3, 4}).Length(), 1, 1e-5f) << p.path;
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ class SceneTerrainTest : public SceneFileTest {
   // A scene "land.zne" of one terrain block made by `fill`, and a model
   // after it (to see that reading goes on).
   template <class F>
-  void WriteLand(F&& fill) {
+  void WriteLand(F&& fill, int resolution = kResolution) {
     WriteModel("crate.gmf");
     zne::Scene scene;
-    fill(scene.Add(zne::Terrain(kResolution)));
+    fill(scene.Add(zne::Terrain(resolution)));
     scene.Add(zne::Model("crate.gmf").Id("after"));
     WriteScene("land.zne", scene);
   }
@@ -119,6 +119,36 @@ TEST_F(SceneTerrainTest, KeysAndSideFilesMakeTheTerrain) {
   EXPECT_EQ(LogCount("alphamap"), 0);
   EXPECT_EQ(LogCount("heightmap \""), 0);
   EXPECT_TRUE(t->colormapbuffer);
+}
+
+TEST_F(SceneTerrainTest, ATerrainOfAResolutionThatIsNoMultipleOf64LoadsWithItsSideFiles) {
+  constexpr int n = 1025;
+  WriteBytes("land_height.raw", zne::HeightFile(Heights(n)));
+  WriteTexture("land_alpha.dds", n);
+  WriteBytes("land.vis", zne::VisibilityFile(n, {{1024, 3}, {7, 1024}}));
+  WriteLand([](zne::Block& t) { t.Key("hiddentiles", "1"); }, n);
+  LoadLand();
+  Ref<TTerrain> t = OnlyTerrain();
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->resolution, n);
+  EXPECT_EQ(t->sectors, 16);
+  test_support::ExpectNear(world_->size, {n, n, n});
+  EXPECT_EQ(Sample(*t, 1024, 1024), static_cast<std::uint16_t>(1024 * 1000 + 1024)) << "the last sample";
+  EXPECT_EQ(Sample(*t, 3, 1024), static_cast<std::uint16_t>(3 * 1000 + 1024));
+  EXPECT_EQ(t->counthiddentiles, 2);
+  EXPECT_EQ(t->GetTileVisibility(1024, 3), 0);
+  EXPECT_EQ(t->GetTileVisibility(7, 1024), 0);
+  EXPECT_EQ(LogCount("heightmap \""), 0);
+  EXPECT_EQ(LogCount("refused"), 0);
+  // The alpha map's DDS file has sides of 1028 (multiples of 4), as the
+  // engine writes them too: its first 1025 rows and columns are the map.
+  EXPECT_EQ(LogCount("alphamap"), 0);
+  EXPECT_TRUE(t->colormapbuffer);
+  Ref<TPixmap> alpha = t->GetAlphamap();
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->width, n);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1024, 3}, std::pair{5, 1024}, std::pair{1024, 1024}})
+    EXPECT_EQ(alpha->GetARGB(x, y) & 0xFFFFFFu, static_cast<std::uint32_t>(x * 16 + y) & 0xFFFFFFu) << x << ", " << y;
 }
 
 // ---- hidden tiles ---------------------------------------------------------------------
@@ -228,7 +258,7 @@ TEST_P(SceneResolutionTest, ABadResolutionEndsTheBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SceneResolutionTest,
-                         testing::Values("100", "0", "-64", "terrain", "", "99999999999", "1e9"));
+                         testing::Values("32", "63", "0", "-64", "terrain", "", "99999999999", "1e9"));
 
 // ---- vegetation ------------------------------------------------------------------------
 

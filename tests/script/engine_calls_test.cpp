@@ -20,8 +20,8 @@ namespace {
 class EngineCalls : public testing::Test {
  protected:
   void SetUp() override {
-    script::RegisterMethod(nullptr, "Meltdown", [](void*, MethodCall&) { RuntimeError("the reactor melted"); });
-    script::RegisterMethod(nullptr, "OutOfRange", [](void*, MethodCall&) { (void)std::string().at(1); });
+    script::RegisterNative(nullptr, "OutOfRange", [](lua_State*) -> int { (void)std::string().at(1); return 0; });
+    script::RegisterNative(nullptr, "Meltdown", [](lua_State*) -> int { RuntimeError("the reactor melted"); });
     state = script::CreateLuaState(0);
     ASSERT_EQ(state, script::EngineLuaState());
   }

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/script/lua_state.h"
 
 namespace script_test {
+
+// A chunk and a part of the error text it must fail with.
+struct ErrorCase {
+  const char* code;
+  const char* message;
+};
 
 class ScriptTest : public testing::Test {
  protected:
@@ -32,6 +39,24 @@ class ScriptTest : public testing::Test {
     state->SetStackSize(size);
     if (ok) return {};
     return engine::script::LastLuaError() ? engine::script::LastLuaError()->fulltext : "(no error recorded)";
+  }
+
+  // Runs a chunk with what it prints hidden; its error text as Run.
+  std::string Fails(const std::string& code) {
+    testing::internal::CaptureStdout();
+    const std::string error = Run(code);
+    testing::internal::GetCapturedStdout();
+    return error;
+  }
+
+  // Each chunk fails with its message and leaves the stack as it was.
+  void ExpectEachFails(const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(c.code);
+      const std::string error = Fails(c.code);
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+      EXPECT_EQ(state->StackSize(), base);
+    }
   }
 
   engine::Ref<engine::script::TLuaState> state;

@@ -190,12 +190,19 @@ TEST_F(TerrainTest, LayerPlanesReadWriteAndShiftLeft) {
   EXPECT_EQ(ReadRGBA(*t->alphatexture, 64), texels);
 }
 
+// Fills a terrain's alpha map with texel bytes i * step % modulus, which
+// it answers.
+std::vector<std::uint8_t> PaintAlpha(TTerrain& t, std::size_t step, std::size_t modulus) {
+  std::vector<std::uint8_t> pattern(static_cast<std::size_t>(t.resolution) * t.resolution * 4);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * step % modulus);
+  t.SetAlphaData(pattern.data());
+  return pattern;
+}
+
 TEST_F(TerrainTest, AnAlphaMapSavesAndLoadsBackTexelForTexel) {
   Ref<TTerrain> t = Make(64);
   ASSERT_TRUE(t);
-  std::vector<std::uint8_t> pattern(64 * 64 * 4);
-  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 13 % 253);
-  t->SetAlphaData(pattern.data());
+  const std::vector<std::uint8_t> pattern = PaintAlpha(*t, 13, 253);
   const std::string png = TempPath("alpha.png");
   ASSERT_EQ(::SaveTerrainAlphamap(t.get(), png.c_str()), 1);
   EXPECT_EQ(t->SaveAlphaMap(TempPath("alpha.gif")), 0);
@@ -212,6 +219,24 @@ TEST_F(TerrainTest, AnAlphaMapSavesAndLoadsBackTexelForTexel) {
   EXPECT_EQ(ReadRGBA(*big->alphatexture, 128), before);
   EXPECT_EQ(LoadTerrainAlphamap(*big, TempPath("missing.png")), 0);
   std::filesystem::remove(png);
+}
+
+TEST_F(TerrainTest, ADDSAlphaMapOfASideThatIsNoMultipleOf4LoadsBack) {
+  // The file's sides are 104: its first 101 rows and columns are the map.
+  Ref<TTerrain> t = Make(101);
+  ASSERT_TRUE(t);
+  const std::vector<std::uint8_t> pattern = PaintAlpha(*t, 7, 251);
+  const std::string dds = TempPath("alpha101.dds");
+  ASSERT_EQ(t->SaveAlphaMap(dds), 1);
+  Ref<TTerrain> other = Make(101);
+  ASSERT_TRUE(other);
+  ASSERT_EQ(LoadTerrainAlphamap(*other, dds), 1);
+  EXPECT_EQ(ReadRGBA(*other->alphatexture, 101), pattern);
+  // Only the terrain's own side raised to a multiple of 4 is taken so.
+  Ref<TTerrain> smaller = Make(98);
+  ASSERT_TRUE(smaller);
+  EXPECT_EQ(LoadTerrainAlphamap(*smaller, dds), 0);
+  std::filesystem::remove(dds);
 }
 
 TEST_F(TerrainTest, HiddenTilesReachTheVisibilityMap) {

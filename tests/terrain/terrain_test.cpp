@@ -67,12 +67,13 @@ struct Refused {
   int resolution;
 };
 
-TEST_F(TerrainTest, ResolutionsThatAreNotAMultipleOf64InRangeAreRefused) {
+TEST_F(TerrainTest, ResolutionsBelowOneSectorOrAboveTheLargestTextureAreRefused) {
   const int largest = MaxTextureSize();
   const Refused cases[] = {{"zero", 0},
                            {"negative", -64},
+                           {"half a sector", 32},
                            {"below 64", 63},
-                           {"not a multiple", 100},
+                           {"just above the largest texture", largest + 1},
                            {"above the largest texture", largest + 64}};
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);

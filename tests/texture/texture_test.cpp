@@ -258,8 +258,15 @@ TEST_F(Textures, BindAppliesFiltersWrapsAndAnisotropy) {
   engine::AFilter(static_cast<float>(most + 1));
   EXPECT_EQ(AnisotropyLevel(), static_cast<float>(most));
   if (engine::AFilterSupported()) {
-    t->Bind(0);
-    EXPECT_EQ(Param(*t, GL_TEXTURE_MAX_ANISOTROPY_EXT), most);
+    // Only textures filtered through their mip levels take it: one read
+    // texel for texel (render targets, bone and height data) keeps level 1.
+    const struct {
+      int filter, level;
+    } modes[] = {{0, most}, {1, most}, {2, 1}, {3, 1}};
+    for (const auto& m : modes) {
+      t->SetFilter(m.filter);
+      EXPECT_EQ(Param(*t, GL_TEXTURE_MAX_ANISOTROPY_EXT), m.level) << "filter " << m.filter;
+    }
   }
   engine::AFilter(1);
   EXPECT_LE(engine::MaxTextureUnits(), 32);

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Ref<engine::TTexture> texture = engine::LoadTexture(path, 0);
   }
   // The terrain lives across inputs: reading heights into it is what a
-  // scene file's side file does.
-  if (!Terrain()) Terrain() = engine::CreateTerrain(32);
+  // scene file's side file does. 64 is the smallest terrain made.
+  if (!Terrain()) Terrain() = engine::CreateTerrain(64);
   if (Terrain()) Terrain()->LoadHeightmap(fuzz::WriteFile("heights.raw", fuzz::Text(data, size)));
   engine::Collector::Collect();
   return 0;

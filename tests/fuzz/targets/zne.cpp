@@ -23,7 +23,8 @@ constexpr long long kMostSamples = 1024LL * 1024;
 
 long long TerrainSamples(std::string_view scene) {
   using namespace engine::scenefile;
-  SceneText text(std::vector<std::uint8_t>(scene.begin(), scene.end()));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(scene.data());
+  SceneText text(std::vector<std::uint8_t>(bytes, bytes + scene.size()));
   long long samples = 0;
   while (!text.AtEnd() && samples <= kMostSamples) {
     const std::string line = text.NextLine();

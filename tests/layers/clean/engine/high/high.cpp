@@ -1,0 +1,2 @@
+#include "../low/sub/inner.h"
+#include "high.h"

@@ -1,0 +1,2 @@
+/* a note
+   of two lines */ #include "engine/high/high.h"

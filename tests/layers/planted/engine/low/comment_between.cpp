@@ -1,0 +1,1 @@
+#/* between */include "engine/high/high.h"

@@ -1,0 +1,2 @@
+#define HIGH "engine/high/high.h"
+#include HIGH
