@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tools/demohost/host_binding.h"
@@ -67,6 +68,33 @@ TEST(WorldHost, EndRenderFreesThePhysicsWorldsOfTheWorlds) {
       testing::ExitedWithCode(0), "");
 }
 
+// Binds the library in this (child) process with a small window and data,
+// and makes the first world, which starts the renderer and the script state;
+// the engine's Lua state, or the child ends.
+lua_State* BindWithScripts(host::Engine& e) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
+  e.RegisterAbstractPath(ENGINE_DATA_DIR);
+  if (e.Graphics(64, 48, 0, 0, 10) != 1 || !e.CreateWorld()) _exit(3);
+  auto* lua = static_cast<lua_State*>(e.GetLuaState());
+  if (!lua) _exit(4);
+  return lua;
+}
+
+bool RunChunk(lua_State* lua, const char* chunk) {
+  return luaL_loadstring(lua, chunk) == 0 && lua_pcall(lua, 0, 0, 0) == 0;
+}
+
+// The process's resident memory, in bytes.
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
 // EndRender closes the engine's script state: nothing a script made is left,
 // neither what it still holds (worlds with entities, a framework, buffers,
 // a texture, a material, a group) nor what it dropped. Objects that only
@@ -77,14 +105,7 @@ TEST(WorldHost, EndRenderLeavesNothingScriptsMade) {
   EXPECT_EXIT(
       {
         host::Engine e;
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
-        e.RegisterAbstractPath(ENGINE_DATA_DIR);
-        // The first world made with a window starts the renderer and the
-        // script state.
-        if (e.Graphics(64, 48, 0, 0, 10) != 1 || !e.CreateWorld()) _exit(3);
-        auto* lua = static_cast<lua_State*>(e.GetLuaState());
-        if (!lua) _exit(4);
+        lua_State* lua = BindWithScripts(e);
         const char* chunk = R"(
           held = { world = CreateWorld(), framework = CreateFramework(), buffer = CreateBuffer(32, 16, 1),
                    texture = CreateTexture(8, 8, 4), material = CreateMaterial(), group = CreateGroup() }
@@ -97,10 +118,52 @@ TEST(WorldHost, EndRenderLeavesNothingScriptsMade) {
           for i = 1, 3 do local framework, buffer = CreateFramework(), CreateBuffer(16, 16, 1) end
           collectgarbage()
         )";
-        if (luaL_loadstring(lua, chunk) != 0 || lua_pcall(lua, 0, 0, 0) != 0) _exit(5);
+        if (!RunChunk(lua, chunk)) _exit(5);
         e.EndRender();
         if (e.GetLuaState() != nullptr) _exit(6);
         _exit(__lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0 ? 7 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A script that makes and drops a world with a body, a framework and a
+// buffer, over and over, reclaiming as it goes (the script's collection
+// point, GCCollect, after Lua's own), holds no more memory after thousands
+// of rounds than after the first few hundred, and leaves nothing at
+// EndRender. Under the sanitizers freed memory waits in quarantine, so
+// there a few rounds and the leak check speak instead.
+TEST(WorldHost, WorldsFrameworksAndBuffersChurnedByAScriptKeepMemoryFlat) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        host::Engine e;
+        lua_State* lua = BindWithScripts(e);
+        const bool sanitized = __lsan_do_recoverable_leak_check != nullptr;
+        const char* churn = R"(
+          function Churn(rounds)
+            local home = CurrentWorld()
+            for i = 1, rounds do
+              local world = CreateWorld()
+              SetBodyMass(CreateBodyBox(1, 1, 1), 1)
+              UpdateWorld(1)
+              local framework, buffer = CreateFramework(), CreateBuffer(32, 16, 1)
+              SetWorld(home)
+              world, framework, buffer = nil, nil, nil
+              collectgarbage()
+              GCCollect()
+            end
+          end
+        )";
+        if (!RunChunk(lua, churn) || !RunChunk(lua, sanitized ? "Churn(20)" : "Churn(300)")) _exit(5);
+        const long settled = ResidentBytes();
+        if (!RunChunk(lua, sanitized ? "Churn(40)" : "Churn(2000)")) _exit(6);
+        const long grown = ResidentBytes() - settled;
+        if (!sanitized && grown > 16L << 20) {
+          std::fprintf(stderr, "resident memory grew by %ld bytes\n", grown);
+          _exit(7);
+        }
+        e.EndRender();
+        _exit(sanitized && __lsan_do_recoverable_leak_check() != 0 ? 8 : 0);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -68,9 +68,8 @@ using namespace engine;
 using namespace fuzz::script;
 
 // Left out of the calls: what waits for a person or starts other programs,
-// what rewrites the process's file table, what makes the software
-// rasteriser of the runs take minutes a frame, and what another change
-// deals with (particle counts an emitter is made with are not checked yet).
+// what rewrites the process's file table, and what makes the software
+// rasteriser of the runs take minutes a frame.
 const std::set<std::string> kLeftOut = {
     "Input",              // reads a line from standard input
     "MakeFPSGame",        // opens a web page in the user's browser
@@ -79,8 +78,6 @@ const std::set<std::string> kLeftOut = {
     "RegisterAbstractPath",  // scans any folder named ("/": the whole disk)
     "ClearAbstractPaths",    // the engine's data would be gone for later inputs
     "AFilter",               // anisotropic filtering on every texture bound from then on
-    "CreateEmitter",
-    "TBody.AddToActiveList",
 };
 
 // A name left out, as a global function or as a method of any class.
