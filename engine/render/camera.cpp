@@ -69,14 +69,11 @@ void TCamera::Free() {
     Current() = nullptr;
     ShaderEnv().hasCamera = false;
   }
-  // What the last draw left queued (the light queues stay for the light
-  // pass) is held no longer.
+  // What the last draw and visibility walk left queued is held no longer
+  // (a light walking its own visible lights queues itself).
   ClearDrawQueues();
   zsortobjects.reset();
-  lightDrawQueue.clear();
-  DirectionalLightDrawQueue.clear();
-  PointLightDrawQueue.clear();
-  SpotLightDrawQueue.clear();
+  ForgetVisibilityQueues();
   abnormalqueries.clear();
   render::ForgetCoronaCamera(*this);
   TEntity::Free();

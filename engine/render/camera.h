@@ -428,6 +428,8 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   void PublishView();
   // New occlusion arrays with their counts at 0, new light queues.
   void ResetVisibilityQueues();
+  // Empties the occlusion, level-of-detail and light queues.
+  void ForgetVisibilityQueues();
   // Issues the queries DrawEnd owes: the queued entities', groups' and
   // special entities'; the counts go back to 0.
   void IssueQueuedQueries();

@@ -98,16 +98,24 @@ void TCamera::ModelInView(TEntity& model) {
   m->RenderHook(*this);
 }
 
-void TCamera::ResetVisibilityQueues() {
-  NewArray(OcclusionUpdateEntities, OcclusionUpdateEntityCount);
-  NewArray(OcclusionUpdateSpecialEntities, OcclusionUpdateSpecialEntityCount);
-  NewArray(OcclusionUpdateGroups, OcclusionUpdateGroupCount);
+void TCamera::ForgetVisibilityQueues() {
+  for (auto* entities : {&OcclusionUpdateEntities, &OcclusionUpdateSpecialEntities, &LODUpdateModels})
+    entities->clear();
+  OcclusionUpdateGroups.clear();
+  OcclusionUpdateEntityCount = OcclusionUpdateSpecialEntityCount = OcclusionUpdateGroupCount = 0;
   LODUpdateModelCount = 0;
-  groupdrawcount = 0;
   lightDrawQueue.clear();
   DirectionalLightDrawQueue.clear();
   PointLightDrawQueue.clear();
   SpotLightDrawQueue.clear();
+}
+
+void TCamera::ResetVisibilityQueues() {
+  ForgetVisibilityQueues();
+  NewArray(OcclusionUpdateEntities, OcclusionUpdateEntityCount);
+  NewArray(OcclusionUpdateSpecialEntities, OcclusionUpdateSpecialEntityCount);
+  NewArray(OcclusionUpdateGroups, OcclusionUpdateGroupCount);
+  groupdrawcount = 0;
 }
 
 // ---- DrawBegin -----------------------------------------------------------------

@@ -51,6 +51,11 @@ TGroup::TGroup()
       pivots(NewList()),
       meshlayers(NewList()) {}
 
+TGroup::~TGroup() {
+  for (auto& sub : subgroups->Items<TGroup>())
+    if (sub->group == this) sub->group.reset();
+}
+
 int TGroup::Hidden() const {
   for (const TGroup* g = this; g; g = g->group.get())
     if (g->_hidden) return 1;
@@ -69,7 +74,7 @@ void TGroup::SetGroup(TGroup* parent) {
     if (g == this) RuntimeError("A group cannot be put under itself or one of its subgroups");
   Ref<TGroup> hold(this);
   grouplink.Remove();
-  group = Ref<TGroup>(parent);
+  group = parent;
   if (parent) grouplink = parent->subgroups->AddFirst(this);
 }
 

@@ -23,9 +23,13 @@ class TGroup : public Object {
   ENGINE_CLASS(TGroup)
  public:
   TGroup();
+  // Subgroups that outlive the group are left without a parent.
+  ~TGroup() override;
 
   TAABB aabb;
-  Ref<TGroup> group;  // parent group
+  // The parent group: not held, since the parent holds its subgroups (a
+  // group and its subgroup would otherwise hold each other for ever).
+  Back<TGroup> group;
   LinkRef grouplink;  // in group->subgroups
   Ref<TList> subgroups;
   int _hidden = 0;

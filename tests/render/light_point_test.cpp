@@ -193,5 +193,14 @@ TEST_F(PointLights, AMapThatCannotBeMadeStopsTheShadowRender) {
   EXPECT_FALSE(light_->HasShadowMap());
 }
 
+// A light that walked its own visible lights (it is a camera too) queued
+// itself: once freed, it holds itself no more and goes when dropped.
+TEST_F(PointLights, AFreedLightThatQueuedItselfHoldsItselfNoMore) {
+  light_->queriesenabled = 1;
+  light_->DetermineVisibleLights();
+  light_->Free();
+  EXPECT_EQ(light_->RefCount(), 1);
+}
+
 }  // namespace
 }  // namespace camera_render_test

@@ -53,6 +53,31 @@ TEST_F(GroupTest, TreeAndHiding) {
   EXPECT_EQ(Subgroups(*b), (std::vector<TGroup*>{c.get(), d.get()}));
 }
 
+// A subgroup points back to its parent without holding it: a group and its
+// subgroup that nothing else holds go together, also outside any world, and
+// a subgroup that outlives its parent is left without one.
+int g_groupsGone = 0;
+struct ProbeGroup : TGroup {
+  ~ProbeGroup() override { ++g_groupsGone; }
+};
+
+TEST_F(GroupTest, AGroupAndItsSubgroupHoldNeitherEachOther) {
+  TWorld::SetCurrent(nullptr);
+  g_groupsGone = 0;
+  Ref<TGroup> kept;
+  {
+    Ref<TGroup> parent = New<ProbeGroup>(), child = New<ProbeGroup>(), lone = New<ProbeGroup>();
+    child->SetGroup(parent.get());
+    kept = New<TGroup>();
+    kept->SetGroup(lone.get());
+  }
+  Collector::Collect();
+  EXPECT_EQ(g_groupsGone, 3);
+  EXPECT_EQ(kept->group.get(), nullptr);
+  EXPECT_EQ(kept->Hidden(), 0);
+  TWorld::SetCurrent(world_.get());
+}
+
 TEST_F(GroupTest, BoxFollowsSubgroupsAndMembers) {
   Ref<TGroup> outer = scene::CreateGroup(nullptr), inner = scene::CreateGroup(outer.get());
   inner->Alter();
