@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "engine/core/object.h"
+#include "engine/platform/graphics.h"
+#include "engine/scene/world.h"
 #include "script/script_fixture.h"
+#include "support/test_world.h"
 
 namespace glue_test {
 
@@ -22,6 +27,29 @@ class GlueTest : public script_test::ScriptTest {
     EXPECT_EQ(Run(code), "") << code;
     return state->GetString(name);
   }
+};
+
+// The same with a small window, the engine's data and silent audio, for
+// scripts that make worlds and draw; the world current at the end is closed.
+class GlueWindowTest : public GlueTest {
+ protected:
+  explicit GlueWindowTest(int width = 64, int height = 48) : width_(width), height_(height) {}
+  void SetUp() override {
+    ASSERT_TRUE(engine::platform::OpenGraphics(width_, height_, 0, 0,
+                                               engine::platform::kBackBuffer | engine::platform::kDepthBuffer));
+    test_support::UseEngineData();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    GlueTest::SetUp();
+  }
+  void TearDown() override {
+    GlueTest::TearDown();
+    engine::Ref<engine::TWorld> w(engine::TWorld::Current());
+    test_support::CloseWorld(w);
+    engine::platform::CloseGraphics();
+  }
+
+ private:
+  int width_, height_;
 };
 
 #define EXPECT_RUNS(code) EXPECT_EQ(Run(code), "")

@@ -4,31 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/globals.h"
-#include "engine/platform/graphics.h"
 #include "engine/render/framework.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "glue_fixture.h"
-#include "support/test_world.h"
 
 using namespace engine;
 
 namespace {
 
-class SceneScriptTest : public glue_test::GlueTest {
+class SceneScriptTest : public glue_test::GlueWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(platform::OpenGraphics(96, 64, 0, 0, platform::kBackBuffer | platform::kDepthBuffer));
-    test_support::UseEngineData();
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    GlueTest::SetUp();
-  }
-  void TearDown() override {
-    GlueTest::TearDown();
-    Ref<TWorld> w(TWorld::Current());
-    test_support::CloseWorld(w);
-    platform::CloseGraphics();
-  }
+  SceneScriptTest() : GlueWindowTest(96, 64) {}
 };
 
 TEST_F(SceneScriptTest, AScriptBuildsASceneAndReadsItBack) {

@@ -2,32 +2,21 @@
 // largest and smallest ints, a thread past the active-body table and a
 // triangle past the last, are answered or refused without overflowing (the
 // sanitizer build checks the arithmetic itself).
-#include <cstdlib>
 
-#include "engine/platform/graphics.h"
 #include "engine/scene/body.h"
 #include "engine/scene/world.h"
 #include "glue/glue_fixture.h"
-#include "support/test_world.h"
 
 namespace {
 
 using namespace engine;
 
-class ScriptIntegers : public glue_test::GlueTest {
+class ScriptIntegers : public glue_test::GlueWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::OpenGraphics(64, 48, 0, 0, platform::kBackBuffer | platform::kDepthBuffer));
-    test_support::UseEngineData();
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    GlueTest::SetUp();
+    GlueWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Run("world = CreateWorld()"), "");
-  }
-  void TearDown() override {
-    GlueTest::TearDown();
-    Ref<TWorld> w(TWorld::Current());
-    test_support::CloseWorld(w);
-    platform::CloseGraphics();
   }
 };
 
