@@ -68,8 +68,10 @@ using namespace engine;
 using namespace fuzz::script;
 
 // Left out of the calls: what waits for a person or starts other programs,
-// what rewrites the process's file table, and what makes the software
-// rasteriser of the runs take minutes a frame.
+// what rewrites the process's file table, what moves the display's pointer
+// (other programs on the display, the game's end-to-end runs among them,
+// read it), and what makes the software rasteriser of the runs take minutes
+// a frame.
 const std::set<std::string> kLeftOut = {
     "Input",              // reads a line from standard input
     "MakeFPSGame",        // opens a web page in the user's browser
@@ -78,6 +80,7 @@ const std::set<std::string> kLeftOut = {
     "RegisterAbstractPath",  // scans any folder named ("/": the whole disk)
     "ClearAbstractPaths",    // the engine's data would be gone for later inputs
     "AFilter",               // anisotropic filtering on every texture bound from then on
+    "MoveMouse",             // the pointer of the whole display
 };
 
 // A name left out, as a global function or as a method of any class.
