@@ -147,7 +147,7 @@ Ref<TSource> TSource::Create(TSound* sound, int flags) {
   source->sound = sound;
   if (sound->reference) {
     ++sound->reference->countsources;
-    sound->reference->lastsourcetime = static_cast<int>(apptime::Time());
+    sound->reference->lastsourcetime = apptime::WholeTime();
   }
   source->looping_ = (flags & 1) != 0;
   source->EnsureVoice();

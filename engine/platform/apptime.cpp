@@ -1,5 +1,11 @@
 #include "engine/platform/apptime.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/class_registry.h"
 #include "engine/platform/clock.h"
 
 namespace engine::apptime {
@@ -55,6 +61,11 @@ void Update() {
 }
 
 float Time() { return static_cast<float>(S().time); }
+
+int WholeTime() {
+  constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::trunc(S().time), kLow, kHigh));
+}
 float Speed() { return static_cast<float>(S().speed); }
 float Ups() { return static_cast<float>(S().ups); }
 
@@ -75,6 +86,7 @@ void Resume() {
 int Paused() { return S().paused ? 1 : 0; }
 
 void SetTime(float t) {
+  if (!std::isfinite(t)) throw ArgumentError("The application time must be a finite number, not " + std::to_string(t));
   S().time = t;
   S().speed = 1.0;
 }

@@ -10,6 +10,9 @@ namespace engine::apptime {
 void Update();
 //@lua global float AppTime() = Time()
 float Time();   // ms since library load at the last update
+// The same in whole milliseconds, truncated, held within int (a month's
+// uptime, or a time a script set, may lie past it).
+int WholeTime();
 //@lua global float AppSpeed() = Speed()
 float Speed();
 //@lua global float UPS() = Ups()
@@ -21,6 +24,8 @@ void Resume();
 //@lua global int AppPaused() = Paused()
 int Paused();   // non-zero while paused
 //@lua global void SetAppTime_(float time) = SetTime(time)
+// Sets the time and a speed of 1; a time that is no finite number is an
+// ArgumentError and changes nothing.
 void SetTime(float t);
 
 // The clock the module samples, in milliseconds; the platform's millisecond

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "engine/core/class_registry.h"
 #include "engine/platform/apptime.h"
 
 using namespace engine;
@@ -107,4 +111,18 @@ TEST_F(AppTime, SetTimeResetsSpeed) {
   apptime::SetTime(1234);
   EXPECT_FLOAT_EQ(apptime::Time(), 1234);
   EXPECT_FLOAT_EQ(apptime::Speed(), 1);
+}
+
+// A script may set any time: one that is no number is refused and changes
+// nothing; one past int reads as int's end in whole milliseconds.
+TEST_F(AppTime, SetTimeTakesFiniteTimesOnly) {
+  apptime::SetTime(1234.75f);
+  EXPECT_EQ(apptime::WholeTime(), 1234);
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+    EXPECT_THROW(apptime::SetTime(bad), ArgumentError) << bad;
+  EXPECT_FLOAT_EQ(apptime::Time(), 1234.75f);
+  apptime::SetTime(1e30f);
+  EXPECT_EQ(apptime::WholeTime(), std::numeric_limits<int>::max());
+  apptime::SetTime(-1e30f);
+  EXPECT_EQ(apptime::WholeTime(), std::numeric_limits<int>::min());
 }

@@ -47,6 +47,7 @@
 #include "engine/material/shader_reference.h"
 #include "engine/mesh/mesh_loading.h"
 #include "engine/mesh/primitives.h"
+#include "engine/platform/apptime.h"
 #include "engine/render/buffer.h"
 #include "engine/render/directional_light.h"
 #include "engine/render/framework.h"
@@ -560,7 +561,7 @@ void WarmUp() {
 
 // Lets go of what the input made: the script state (and with it every value
 // it held), the current framework, the worlds made since `before`, the
-// buffer left current; then reclaims it all.
+// buffer left current, the application time it set; then reclaims it all.
 void LetGo(const std::vector<Ref<TWorld>>& before) {
   script::CloseEngineLuaState();
   if (TFramework* fw = TFramework::Current()) {
@@ -573,6 +574,7 @@ void LetGo(const std::vector<Ref<TWorld>>& before) {
     if (!kept.count(w.get())) w->Free();
   TWorld::SetCurrent(nullptr);
   SetBuffer(BackBuffer());
+  apptime::Reset();  // a time an input set is not the next one's
   Collector::Collect();
 }
 
