@@ -41,19 +41,11 @@ void StoreGlobal(lua_State* L, const std::string& name) {
 // The one place where script names meet the abstract path table.
 std::string ResolveScriptPath(const std::string& candidate) { return paths::AbstractPath(candidate); }
 
-#define STATE_METHOD(expr)                               \
-  [](void* self, MethodCall& c) {                        \
-    [[maybe_unused]] TLuaState* s = ClassBuilder<TLuaState>::Self(self); \
-    expr;                                                \
-  }
-
 }  // namespace
 
 const ClassInfo& TLuaState::StaticClass() {
   return DescribeClass<TLuaState, Object>("TLuaState");
 }
-
-#undef STATE_METHOD
 
 TLuaState::TLuaState() {
   L = luaL_newstate();

@@ -81,7 +81,7 @@ Calls::Calls(const std::string& interfaceFile, const std::string& source, const 
     } else if (kind == "class") {
       bases_[a] = b;
       if (c != "-") constructors_[a] = c;
-    } else if (kind == "method" && !leftOut.count(a + "." + b)) {
+    } else if (kind == "method") {
       auto m = methodMarks.find({a, b});
       methods_[a].push_back(CallableOf(b, m == methodMarks.end() ? nullptr : m->second));
     } else if (kind == "field") {

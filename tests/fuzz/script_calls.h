@@ -39,8 +39,8 @@ struct Callable {
 class Calls {
  public:
   // Reads the list and the marks of every header of the layers below
-  // <source>/engine; names in `leftOut` ("Name" for a global function,
-  // "Class.Name" for a method) are not called.
+  // <source>/engine; the global functions named in `leftOut` are not
+  // called.
   Calls(const std::string& interfaceFile, const std::string& source, const std::vector<std::string>& layers,
         const std::set<std::string>& leftOut);
 

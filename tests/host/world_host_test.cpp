@@ -21,11 +21,16 @@ int lua_pcall(lua_State* state, int arguments, int results, int handler);
 
 namespace {
 
-// Binds the library in this (child) process and makes a world; the child
+// Binds the library in this (child) process with silent audio; the child
 // ends when binding fails.
-void* BindAndCreateWorld(host::Engine& e) {
+void BindInChild(host::Engine& e) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
+}
+
+// The same, and a world.
+void* BindAndCreateWorld(host::Engine& e) {
+  BindInChild(e);
   return e.CreateWorld();
 }
 
@@ -80,8 +85,7 @@ TEST(WorldHost, EndRenderFreesThePhysicsWorldsOfTheWorlds) {
 // and makes the first world, which starts the renderer and the script state;
 // the engine's Lua state, or the child ends.
 lua_State* BindWithScripts(host::Engine& e) {
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
+  BindInChild(e);
   e.RegisterAbstractPath(ENGINE_DATA_DIR);
   if (e.Graphics(64, 48, 0, 0, 10) != 1 || !e.CreateWorld()) _exit(3);
   auto* lua = static_cast<lua_State*>(e.GetLuaState());

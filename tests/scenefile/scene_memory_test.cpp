@@ -74,13 +74,14 @@ TEST(SceneMemory, AHugeTerrainIsRefusedUnderAMemoryLimit) {
   struct Case {
     const char* resolution;
     const char* roomMb;
+    const char* what;
   };
-  // 16384: the height field alone is more than the room. 4096 needs about
-  // 360 MB: with 160 the height and physics fields fit, the maps on the card
-  // do not; with 240 the maps fit but for the last, or the height field
-  // moved to the file's scale does not.
-  for (const Case& c : {Case{"16384", "512"}, Case{"4096", "160"}, Case{"4096", "240"}}) {
-    SCOPED_TRACE(c.resolution);
+  // A 4096 terrain needs about 360 MB.
+  for (const Case& c : {Case{"16384", "512", "the height field alone is more than the room"},
+                        Case{"4096", "160", "the height and physics fields fit, the maps on the card do not"},
+                        Case{"4096", "240", "the maps fit but for the last, or the height field moved to the "
+                                            "file's scale does not"}}) {
+    SCOPED_TRACE(std::string(c.resolution) + ": " + c.what);
     const auto r = platform_test::RunChildTest(
         "SceneMemoryChild.DISABLED_LoadsTheSceneUnderTheLimit",
         {std::string("SCENE_TEST_RESOLUTION=") + c.resolution, std::string("SCENE_TEST_ROOM_MB=") + c.roomMb});

@@ -21,6 +21,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,14 +84,6 @@ const std::set<std::string> kLeftOut = {
     "AFilter",               // anisotropic filtering on every texture bound from then on
     "MoveMouse",             // the pointer of the whole display
 };
-
-// A name left out, as a global function or as a method of any class.
-bool LeftOut(const std::string& name, bool global) {
-  if (global) return kLeftOut.count(name) != 0;
-  for (const std::string& entry : kLeftOut)
-    if (auto dot = entry.find('.'); dot != std::string::npos && entry.substr(dot + 1) == name) return true;
-  return false;
-}
 
 constexpr int kMaxCalls = 128;
 constexpr int kMakeDepth = 2;  // calls that make an argument for a call that makes one
@@ -209,13 +202,16 @@ class Run {
     lua_remove(L, -2);
   }
 
+  // No folders: whatever a call writes stays in the input's folder.
+  static std::string WithoutFolders(std::string s) {
+    std::replace_if(s.begin(), s.end(), [](char c) { return c == '/' || c == '\\'; }, '_');
+    return s;
+  }
+
   std::string Bytes(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n && at_ < size_; ++i) s += static_cast<char>(U8());
-    // No folders: whatever a call writes stays in the input's folder.
-    for (char& c : s)
-      if (c == '/' || c == '\\') c = '_';
-    return s;
+    return WithoutFolders(std::move(s));
   }
 
   // Runs the function below n arguments, protected, and counts the call;
@@ -292,9 +288,7 @@ class Run {
       }
       case kLongString: {
         const std::size_t n = std::size_t{1} << (8 + U8() % 13);
-        std::string s(n, static_cast<char>(U8()));
-        for (char& c : s)
-          if (c == '/' || c == '\\') c = '_';
+        const std::string s = WithoutFolders(std::string(n, static_cast<char>(U8())));
         lua_pushlstring(L, s.data(), s.size());
         break;
       }
@@ -414,8 +408,9 @@ class Run {
     Invoke(n, c.name);
   }
 
-  // 1: the argument count, 2: the object the method is found on, 3: its
-  // name, 4: the receiver, then the arguments.
+  // Finds a method by name on one object and calls it on a receiver. Takes
+  // the argument count, the object, the method's name and the receiver,
+  // then the arguments.
   static int MethodBody(lua_State* L) {
     const int n = static_cast<int>(lua_tonumber(L, 1));
     lua_pushvalue(L, 3);
@@ -479,7 +474,7 @@ class Run {
         // By name, with arguments of any kind: the form of the seeds.
         const std::uint8_t slot = U8();
         const std::string name = Bytes(U8());
-        if (LeftOut(name, slot == kGlobalSlot)) return;
+        if (slot == kGlobalSlot && kLeftOut.count(name)) return;
         if (slot != kGlobalSlot) return CallMethod(slot % kSlots, name, -1, nullptr);
         lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
         return Invoke(PushArguments(), name);
