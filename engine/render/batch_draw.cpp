@@ -12,9 +12,9 @@
 #include "engine/material/shader_environment.h"
 #include "engine/platform/clock.h"
 #include "engine/render/batch.h"
+#include "engine/render/render_startup.h"
 #include "engine/render/surface_draw.h"
 #include "engine/render/triangle_counters.h"
-#include "engine/scene/render_view.h"
 #include "engine/scene/world.h"
 #include "engine/surface/surface.h"
 #include "engine/texture/gl_pixel_store.h"
@@ -273,7 +273,7 @@ void TBatch::PerformQueries(const TSurface& surface) {
     glTranslatef(surface.aabb.cx, surface.aabb.cy, surface.aabb.cz);
     glScalef(surface.aabb.w, surface.aabb.h, surface.aabb.d);
     glBeginQuery(GL_SAMPLES_PASSED, query[i]);
-    RenderView::DrawUnitCube();
+    render::DrawQueryBox();
     glEndQuery(GL_SAMPLES_PASSED);
     glPopMatrix();
   }

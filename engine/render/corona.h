@@ -8,8 +8,8 @@
 // fades out between viewDistance1 and viewDistance2 (75 and 100 at first).
 //
 // The camera's visibility walk queues the corona (Draw); the camera's DrawMid
-// renders the queue after everything else it draws, through
-// render::Hooks().effects.renderCorona. The sprite is drawn with the corona
+// renders each queued corona (Render) after everything else it draws. The
+// sprite is drawn with the corona
 // program ("abstract::corona.vert", "abstract::corona.frag"), the current
 // colour carrying the opacity, additive unless the material blends
 // otherwise, depth-tested: the query fades the whole sprite, nearer geometry

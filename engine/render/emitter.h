@@ -19,9 +19,9 @@
 // "rotationspeed" and "rotationoffset".
 //
 // A camera's visibility walk queues the emitter (Draw); the camera's DrawMid
-// draws the queue through render::Hooks().effects.drawEmitter, which runs
-// DrawParticles. An emitter whose material is depth-sorted is drawn from the
-// camera's depth-sorted records instead.
+// runs DrawParticles of each queued emitter itself. An emitter whose
+// material is depth-sorted is drawn from the camera's depth-sorted records
+// instead.
 //
 // A copy (Copy) shares its template's simulation: it simulates nothing and
 // draws the template's particles carried from the template to itself.

@@ -13,6 +13,7 @@
 #include "engine/material/shader_environment.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/primitives.h"
+#include "engine/platform/fixed_function.h"
 #include "engine/platform/glcaps.h"
 #include "engine/platform/graphics.h"
 #include "engine/render/buffer.h"
@@ -102,16 +103,6 @@ Ref<TSurface> MakeQueryBox() {
   return box;
 }
 
-// The scene's unit cube once the renderer has started: the query box drawn
-// through the query program. The program in use before is put back.
-void DrawQueryBox() {
-  StartupState& s = S();
-  Ref<TShader> previous(GetShader());
-  SetShader(s.queryShader.get());
-  DrawSurface(*s.queryBox);
-  SetShader(previous.get());
-}
-
 // The GL side of the start-up, from the banner on. Returns when start-up is
 // done; raises the shading-language error before anything is set up.
 void StartRenderer() {
@@ -182,6 +173,18 @@ void initRender(TWorld&) {
 int RenderStarted() { return S().done; }
 TShader* QueryShader() { return S().queryShader.get(); }
 TSurface* QueryBox() { return S().queryBox.get(); }
+
+void DrawQueryBox() {
+  StartupState& s = S();
+  if (!s.queryShader || !s.queryBox) {
+    platform::DrawUnitCube();
+    return;
+  }
+  Ref<TShader> previous(GetShader());
+  SetShader(s.queryShader.get());
+  DrawSurface(*s.queryBox);
+  SetShader(previous.get());
+}
 
 float GLSLVersionNumber(std::string_view version) {
   float number = 0;

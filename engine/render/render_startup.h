@@ -36,6 +36,11 @@ int RenderStarted();
 // (and, on a card with fewer than 16 texture image units, after it).
 TShader* QueryShader();
 TSurface* QueryBox();
+// Draws the proxy every occlusion query draws, a unit cube centred on the
+// origin: the query box through the query program once the renderer has
+// started (the program in use before is put back), a fixed-function cube
+// before. The scene reaches it through its view hooks.
+void DrawQueryBox();
 
 // The leading number of a shading-language version string ("4.50 Mesa" is
 // 4.5), read without regard to the locale; 0 when it starts with none.
