@@ -36,6 +36,7 @@ function(engine_test name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  engine_unity_exclusions(${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   engine_test_code(test_${name})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -58,6 +59,21 @@ function(engine_test name)
     "    ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+endfunction()
+
+# engine_unity_exclusions(<sources>...)
+# Test files that declare the exports of include/engine.h (or LuaJIT's own
+# API, whose names the exports share) are compiled on their own, outside the
+# batches: those global declarations share names with the engine's own
+# functions (Flip, ModelDetail, CreatePivot, ...), and a using-directive of
+# another file in the same batch would make each call ambiguous.
+function(engine_unity_exclusions)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} declares REGEX "^#include [<\"](include/engine\\.h|lua\\.hpp|lua\\.h)[>\"]")
+    if(declares)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # engine_test_code(<target> [NO_PCH])

@@ -41,11 +41,6 @@ long TellCb(void* source) {
   }
 }
 
-std::optional<SoundSample> Fail(std::string* why, const char* reason) {
-  if (why) *why = reason;
-  return std::nullopt;
-}
-
 struct File {
   OggVorbis_File vf{};
   bool open = false;
@@ -59,11 +54,11 @@ struct File {
 std::optional<SoundSample> ReadOgg(Stream& stream, std::string* why) {
   ov_callbacks callbacks{ReadCb, SeekCb, nullptr, TellCb};
   File f;
-  if (ov_open_callbacks(&stream, &f.vf, nullptr, 0, callbacks) < 0) return Fail(why, "not an Ogg Vorbis stream");
+  if (ov_open_callbacks(&stream, &f.vf, nullptr, 0, callbacks) < 0) return ReadFailed(why, "not an Ogg Vorbis stream");
   f.open = true;
   const vorbis_info* info = ov_info(&f.vf, -1);
-  if (!info || (info->channels != 1 && info->channels != 2)) return Fail(why, "unsupported channel count");
-  if (info->rate <= 0 || info->rate > 1000000) return Fail(why, "bad sample rate");
+  if (!info || (info->channels != 1 && info->channels != 2)) return ReadFailed(why, "unsupported channel count");
+  if (info->rate <= 0 || info->rate > 1000000) return ReadFailed(why, "bad sample rate");
   const int channels = info->channels;
   const long rate = info->rate;
 
@@ -75,10 +70,11 @@ std::optional<SoundSample> ReadOgg(Stream& stream, std::string* why) {
     int link = 0;
     long n = ov_read(&f.vf, buffer, sizeof buffer, 0, 2, 1, &link);
     if (n == 0) break;
-    if (n < 0) return Fail(why, "damaged Ogg Vorbis data");
+    if (n < 0) return ReadFailed(why, "damaged Ogg Vorbis data");
     const vorbis_info* li = ov_info(&f.vf, link);
-    if (!li || li->channels != channels || li->rate != rate) return Fail(why, "chained streams of different formats");
-    if (s.data.size() + std::size_t(n) > kMaxSampleBytes) return Fail(why, "sample data too large");
+    if (!li || li->channels != channels || li->rate != rate)
+      return ReadFailed(why, "chained streams of different formats");
+    if (s.data.size() + std::size_t(n) > kMaxSampleBytes) return ReadFailed(why, "sample data too large");
     s.data.insert(s.data.end(), buffer, buffer + n);
   }
   const int frameBytes = BytesPerFrame(s.format);

@@ -20,6 +20,11 @@ int BytesPerFrame(int format) {
   }
 }
 
+std::optional<SoundSample> ReadFailed(std::string* why, const char* reason) {
+  if (why) *why = reason;
+  return std::nullopt;
+}
+
 std::optional<SoundSample> LoadSoundSample(Stream& stream, std::string* why) {
   try {
     char magic[4] = {};

@@ -44,6 +44,8 @@ inline constexpr std::size_t kMaxSampleBytes = std::size_t(1) << 30;
 // receives the reason.
 std::optional<SoundSample> ReadWav(std::span<const std::uint8_t> file, std::string* why = nullptr);
 std::optional<SoundSample> ReadOgg(Stream& stream, std::string* why = nullptr);
+// A reader's failure: the reason into `why` (when given), no sample.
+std::optional<SoundSample> ReadFailed(std::string* why, const char* reason);
 
 // Reads a sound file of either kind, told apart by its first bytes.
 std::optional<SoundSample> LoadSoundSample(Stream& stream, std::string* why = nullptr);

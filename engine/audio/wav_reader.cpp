@@ -38,11 +38,6 @@ struct Fmt {
   int bits = 0;
 };
 
-std::optional<SoundSample> Fail(std::string* why, const char* reason) {
-  if (why) *why = reason;
-  return std::nullopt;
-}
-
 // Parses a "fmt " chunk body at `at` of `size` bytes; null reason on success.
 const char* ParseFmt(const Reader& r, std::size_t at, std::uint32_t size, Fmt& f) {
   if (size < 16) return "fmt chunk too short";
@@ -71,15 +66,15 @@ const char* ParseFmt(const Reader& r, std::size_t at, std::uint32_t size, Fmt& f
 }  // namespace
 
 std::optional<SoundSample> ReadWav(std::span<const std::uint8_t> file, std::string* why) {
-  if (file.size() < 12) return Fail(why, "file too short");
+  if (file.size() < 12) return ReadFailed(why, "file too short");
   Reader r{file, false};
   if (r.Is(0, "RIFX"))
     r.bigEndian = true;
   else if (!r.Is(0, "RIFF"))
-    return Fail(why, "not a RIFF file");
-  if (!r.Is(8, "WAVE")) return Fail(why, "not a WAVE file");
+    return ReadFailed(why, "not a RIFF file");
+  if (!r.Is(8, "WAVE")) return ReadFailed(why, "not a WAVE file");
   std::uint32_t riffSize = r.U32(4);
-  if (riffSize < 4 || riffSize > file.size() - 8) return Fail(why, "RIFF size does not match the file");
+  if (riffSize < 4 || riffSize > file.size() - 8) return ReadFailed(why, "RIFF size does not match the file");
   const std::size_t end = 8 + std::size_t(riffSize);
 
   Fmt fmt;
@@ -89,9 +84,9 @@ std::optional<SoundSample> ReadWav(std::span<const std::uint8_t> file, std::stri
   while (end - pos >= 8) {
     std::uint32_t size = r.U32(pos + 4);
     std::size_t body = pos + 8;
-    if (size > end - body) return Fail(why, "chunk size runs past the end of the file");
+    if (size > end - body) return ReadFailed(why, "chunk size runs past the end of the file");
     if (r.Is(pos, "fmt ") && !haveFmt) {
-      if (const char* bad = ParseFmt(r, body, size, fmt)) return Fail(why, bad);
+      if (const char* bad = ParseFmt(r, body, size, fmt)) return ReadFailed(why, bad);
       haveFmt = true;
     } else if (r.Is(pos, "data") && !haveData) {
       haveData = true;
@@ -104,9 +99,9 @@ std::optional<SoundSample> ReadWav(std::span<const std::uint8_t> file, std::stri
       ++pos;
     }
   }
-  if (!haveFmt) return Fail(why, "no fmt chunk");
-  if (!haveData) return Fail(why, "no data chunk");
-  if (dataSize > kMaxSampleBytes) return Fail(why, "sample data too large");
+  if (!haveFmt) return ReadFailed(why, "no fmt chunk");
+  if (!haveData) return ReadFailed(why, "no data chunk");
+  if (dataSize > kMaxSampleBytes) return ReadFailed(why, "sample data too large");
 
   SoundSample s;
   s.rate = fmt.rate;

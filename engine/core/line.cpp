@@ -1,9 +1,10 @@
 #include "engine/core/line.h"
 
+#include "engine/core/math_util.h"
+
 namespace engine {
 
 namespace {
-float F(double v) { return static_cast<float>(v); }
 
 struct Nearest {
   double s;        // parameter on the first line
@@ -50,12 +51,12 @@ std::string TLine::ToString() const {
 }
 
 TVec3 TLine::Evaluate(float t) const {
-  return {F(x + double(t) * dx), F(y + double(t) * dy), F(z + double(t) * dz)};
+  return {DoubleToFloat(x + double(t) * dx), DoubleToFloat(y + double(t) * dy), DoubleToFloat(z + double(t) * dz)};
 }
 
 float TLine::DistanceTo(const TLine& line) const {
   const Nearest r = Closest(*this, line);
-  return F(std::sqrt(r.gap[0] * r.gap[0] + r.gap[1] * r.gap[1] + r.gap[2] * r.gap[2]));
+  return DoubleToFloat(std::sqrt(r.gap[0] * r.gap[0] + r.gap[1] * r.gap[1] + r.gap[2] * r.gap[2]));
 }
 
 std::optional<TVec3> TLine::Intersects(const TLine& line, float radius) const {
@@ -64,7 +65,7 @@ std::optional<TVec3> TLine::Intersects(const TLine& line, float radius) const {
     const double g2 = r.gap[0] * r.gap[0] + r.gap[1] * r.gap[1] + r.gap[2] * r.gap[2];
     if (g2 >= double(radius) * radius) return std::nullopt;
   }
-  return TVec3{F(x + r.s * dx), F(y + r.s * dy), F(z + r.s * dz)};
+  return TVec3{DoubleToFloat(x + r.s * dx), DoubleToFloat(y + r.s * dy), DoubleToFloat(z + r.s * dz)};
 }
 
 TLine TLine::FromEndPoints(const TVec3& a, const TVec3& b) {

@@ -14,7 +14,7 @@ struct LogState {
   std::FILE* file = nullptr;
   bool openFailed = false;
 };
-LogState& State() {
+LogState& LogS() {
   static auto* s = new LogState;
   return *s;
 }
@@ -22,7 +22,7 @@ LogState& State() {
 }  // namespace
 
 void WriteLine(std::string_view text) {
-  auto& s = State();
+  auto& s = LogS();
   if (s.mode == 0) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
@@ -57,23 +57,23 @@ void Error(std::string_view text) {
   RuntimeError(std::string(text));  // not reached: AppLog raised already
 }
 
-void SetMode(int mode) { State().mode = mode; }
-int Mode() { return State().mode; }
+void SetMode(int mode) { LogS().mode = mode; }
+int Mode() { return LogS().mode; }
 
 std::string FileNameFor(std::string_view applicationFile) {
   std::string name = files::NameOf(applicationFile);
   return name.substr(0, name.find('.')) + ".log";
 }
 
-void SetFileName(std::string name) { State().fileName = std::move(name); }
+void SetFileName(std::string name) { LogS().fileName = std::move(name); }
 
 void Flush() {
   std::fflush(stdout);
-  if (State().file) std::fflush(State().file);
+  if (LogS().file) std::fflush(LogS().file);
 }
 
 void ResetFile() {
-  auto& s = State();
+  auto& s = LogS();
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
   s.openFailed = false;

@@ -13,7 +13,7 @@ struct CollectorState {
   std::vector<Object*> pending;
   int hold = 0;
 };
-CollectorState& State() {
+CollectorState& CollectorS() {
   static auto* s = new CollectorState;
   return *s;
 }
@@ -33,18 +33,18 @@ bool Object::IsA(const ClassInfo& info) const noexcept { return Class().DerivesF
 void Collector::Pend(Object* o) noexcept {
   if (o->pending_) return;
   o->pending_ = true;
-  State().pending.push_back(o);
+  CollectorS().pending.push_back(o);
 }
 
 void Collector::Forget(Object* o) noexcept {
-  auto& p = State().pending;
+  auto& p = CollectorS().pending;
   auto it = std::find(p.rbegin(), p.rend(), o);
   if (it != p.rend()) *it = nullptr;
   o->pending_ = false;
 }
 
 void Collector::Collect() {
-  auto& s = State();
+  auto& s = CollectorS();
   if (s.hold > 0) return;
   CollectorHold hold;
   // Destroying an object may orphan others; they join the list and are
@@ -61,12 +61,12 @@ void Collector::Collect() {
   }
 }
 
-int Collector::HoldCount() noexcept { return State().hold; }
+int Collector::HoldCount() noexcept { return CollectorS().hold; }
 std::size_t Collector::PendingCount() noexcept {
-  auto& p = State().pending;
+  auto& p = CollectorS().pending;
   return static_cast<std::size_t>(std::count_if(p.begin(), p.end(), [](Object* o) { return o != nullptr; }));
 }
-void Collector::Hold() noexcept { ++State().hold; }
-void Collector::Unhold() noexcept { --State().hold; }
+void Collector::Hold() noexcept { ++CollectorS().hold; }
+void Collector::Unhold() noexcept { --CollectorS().hold; }
 
 }  // namespace engine

@@ -16,6 +16,8 @@ namespace engine::files {
 
 // ASCII lower case of one byte; every other byte (also those above 127) as it is.
 constexpr char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// A blank of a text file: a space or any control byte.
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 // ASCII lower case, byte by byte, whatever the locale.
 std::string Lower(std::string_view s);
 // Every "\" replaced by "/".

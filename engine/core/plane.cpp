@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/math_util.h"
+
 namespace engine {
 
 namespace {
-float F(double v) { return static_cast<float>(v); }
 
 struct D3 {
   double x, y, z;
@@ -30,18 +31,24 @@ int TPlane::MajorAxis() const {
   return 2;
 }
 
-TVec3 TPlane::SolveX(const TVec3& p) const { return {F((double(ny) * p.y + double(nz) * p.z + d) / -nx), p.y, p.z}; }
-TVec3 TPlane::SolveY(const TVec3& p) const { return {p.x, F((double(nx) * p.x + double(nz) * p.z + d) / -ny), p.z}; }
-TVec3 TPlane::SolveZ(const TVec3& p) const { return {p.x, p.y, F((double(nx) * p.x + double(ny) * p.y + d) / -nz)}; }
+TVec3 TPlane::SolveX(const TVec3& p) const {
+  return {DoubleToFloat((double(ny) * p.y + double(nz) * p.z + d) / -nx), p.y, p.z};
+}
+TVec3 TPlane::SolveY(const TVec3& p) const {
+  return {p.x, DoubleToFloat((double(nx) * p.x + double(nz) * p.z + d) / -ny), p.z};
+}
+TVec3 TPlane::SolveZ(const TVec3& p) const {
+  return {p.x, p.y, DoubleToFloat((double(nx) * p.x + double(ny) * p.y + d) / -nz)};
+}
 
 TPlane TPlane::Normalize() const {
   const double f = 1.0 / std::sqrt(double(nx) * nx + double(ny) * ny + double(nz) * nz);
-  return {F(nx * f), F(ny * f), F(nz * f), F(d * f)};
+  return {DoubleToFloat(nx * f), DoubleToFloat(ny * f), DoubleToFloat(nz * f), DoubleToFloat(d * f)};
 }
 
 float TPlane::t_IntersectLine(const TLine& line) const {
   const double dist = double(nx) * line.x + double(ny) * line.y + double(nz) * line.z + d;
-  return F(-dist / (double(nx) * line.dx + double(ny) * line.dy + double(nz) * line.dz));
+  return DoubleToFloat(-dist / (double(nx) * line.dx + double(ny) * line.dy + double(nz) * line.dz));
 }
 
 int TPlane::IntersectsRay(const TVec3& p0, const TVec3& p1, TVec3& out) const {
@@ -50,14 +57,15 @@ int TPlane::IntersectsRay(const TVec3& p0, const TVec3& p1, TVec3& out) const {
   if (!(std::fabs(denom) >= 0.0001)) return 0;
   const double t = -(double(nx) * p0.x + double(ny) * p0.y + double(nz) * p0.z + d) / denom;
   if (!(t >= 0 && t <= 1)) return 0;
-  out = {F(p0.x + dx * t), F(p0.y + dy * t), F(p0.z + dz * t)};
+  out = {DoubleToFloat(p0.x + dx * t), DoubleToFloat(p0.y + dy * t), DoubleToFloat(p0.z + dz * t)};
   return 1;
 }
 
 TVec3 TPlane::IntersectsLine(const TLine& line) const {
   const double t = (double(nx) * line.x + double(ny) * line.y + double(nz) * line.z + d) /
                    (double(nx) * line.dx + double(ny) * line.dy + double(nz) * line.dz);
-  return {F(line.x - t * line.dx), F(line.y - t * line.dy), F(line.z - t * line.dz)};
+  return {DoubleToFloat(line.x - t * line.dx), DoubleToFloat(line.y - t * line.dy),
+          DoubleToFloat(line.z - t * line.dz)};
 }
 
 TPlane TPlane::FromPointNormal(const TVec3& point, const TVec3& normal) {
@@ -84,7 +92,7 @@ int LineIntersectsTriangle(const float* p0, const float* p1, const float* a, con
   if (v < -tolerance || u + v > 1.0 + tolerance) return 0;
   const D3 n = CrossD(e1, e2);
   const double t = -DotD(n, s) / DotD(n, dir);
-  out = {F(p0[0] + dir.x * t), F(p0[1] + dir.y * t), F(p0[2] + dir.z * t)};
+  out = {DoubleToFloat(p0[0] + dir.x * t), DoubleToFloat(p0[1] + dir.y * t), DoubleToFloat(p0[2] + dir.z * t)};
   return 1;
 }
 

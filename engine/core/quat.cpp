@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace engine {
+#include "engine/core/math_util.h"
 
-namespace {
-float F(double v) { return static_cast<float>(v); }
-}  // namespace
+namespace engine {
 
 const ClassInfo& TQuat::StaticClass() {
   return DescribeValueClass<TQuat>("TQuat");
@@ -17,8 +15,8 @@ TQuat EulerToQuat(double pitch, double yaw, double roll) {
   const double sx = SinDeg(a), cx = CosDeg(a);
   const double sy = SinDeg(b), cy = CosDeg(b);
   const double sz = SinDeg(c), cz = CosDeg(c);
-  return {F(cz * sx * cy - sz * cx * sy), F(cz * cx * sy + sz * sx * cy), F(sz * cx * cy + cz * sx * sy),
-          F(cz * cx * cy - sz * sx * sy)};
+  return {DoubleToFloat(cz * sx * cy - sz * cx * sy), DoubleToFloat(cz * cx * sy + sz * sx * cy),
+          DoubleToFloat(sz * cx * cy + cz * sx * sy), DoubleToFloat(cz * cx * cy - sz * sx * sy)};
 }
 
 std::string TQuat::ToString() const {
@@ -26,8 +24,8 @@ std::string TQuat::ToString() const {
 }
 
 TQuat TQuat::Cross(const TQuat& q) const {
-  return {F(double(y) * q.z - double(z) * q.y), F(double(z) * q.x - double(x) * q.z),
-          F(double(x) * q.y - double(y) * q.x), w};
+  return {DoubleToFloat(double(y) * q.z - double(z) * q.y), DoubleToFloat(double(z) * q.x - double(x) * q.z),
+          DoubleToFloat(double(x) * q.y - double(y) * q.x), w};
 }
 
 TVec3 TQuat::CalcAverageOmega(const TQuat& q, double dt) const {
@@ -41,15 +39,15 @@ TVec3 TQuat::CalcAverageOmega(const TQuat& q, double dt) const {
   if (!(s > 0)) return {};
   const double angle = 2.0 * ATan2Deg(s, ew);  // the same as 2·acos(ew / √m), without rounding trouble
   const double f = angle / dt / s;
-  return {F(ex * f), F(ey * f), F(ez * f)};
+  return {DoubleToFloat(ex * f), DoubleToFloat(ey * f), DoubleToFloat(ez * f)};
 }
 
 int TQuat::ToAngleAxis(float& angle, TVec3& axis) const {
   const double half = std::acos(double(w));
-  angle = F(2.0 * half * 180.0 / kPi);
+  angle = DoubleToFloat(2.0 * half * 180.0 / kPi);
   if (angle > 0) {
     const double f = 1.0 / std::sin(half);
-    axis = {F(x * f), F(y * f), F(z * f)};
+    axis = {DoubleToFloat(x * f), DoubleToFloat(y * f), DoubleToFloat(z * f)};
   } else {
     axis = {};
   }
@@ -58,24 +56,24 @@ int TQuat::ToAngleAxis(float& angle, TVec3& axis) const {
 
 float TQuat::Yaw() const {
   const double qx = x, qy = y, qz = z, qw = w;
-  return F(ATan2Deg(2 * qy * qw - 2 * qz * qx, 1 - 2 * qy * qy - 2 * qx * qx));
+  return DoubleToFloat(ATan2Deg(2 * qy * qw - 2 * qz * qx, 1 - 2 * qy * qy - 2 * qx * qx));
 }
 
 float TQuat::Pitch() const {
   const double qx = x, qy = y, qz = z, qw = w;
-  return F(-ASinDeg(2 * qz * qy + 2 * qx * qw));
+  return DoubleToFloat(-ASinDeg(2 * qz * qy + 2 * qx * qw));
 }
 
 float TQuat::Roll() const {
   const double qx = x, qy = y, qz = z, qw = w;
-  return F(-ATan2Deg(2 * qz * qw - 2 * qy * qx, 1 - 2 * qz * qz - 2 * qx * qx));
+  return DoubleToFloat(-ATan2Deg(2 * qz * qw - 2 * qy * qx, 1 - 2 * qz * qz - 2 * qx * qx));
 }
 
 TVec3 TQuat::ToEuler() const {
   const double qx = x, qy = y, qz = z, qw = w;
   double s = 2 * qz * qy + 2 * qx * qw;
   s = s < -1 ? -1 : (s > 1 ? 1 : s);
-  return {F(-ASinDeg(s)), Yaw(), Roll()};
+  return {DoubleToFloat(-ASinDeg(s)), Yaw(), Roll()};
 }
 
 TQuat TQuat::Slerp(const TQuat& q, float t) const {
@@ -92,17 +90,18 @@ TQuat TQuat::Slerp(const TQuat& q, float t) const {
     wb = std::sin(t * theta) / st;
   }
   if (c < 0) wb = -wb;
-  return {F(x * wa + q.x * wb), F(y * wa + q.y * wb), F(z * wa + q.z * wb), F(w * wa + q.w * wb)};
+  return {DoubleToFloat(x * wa + q.x * wb), DoubleToFloat(y * wa + q.y * wb), DoubleToFloat(z * wa + q.z * wb),
+          DoubleToFloat(w * wa + q.w * wb)};
 }
 
 TQuat TQuat::Normalize() const {
   const double f = 1.0 / std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
-  return {F(x * f), F(y * f), F(z * f), F(w * f)};
+  return {DoubleToFloat(x * f), DoubleToFloat(y * f), DoubleToFloat(z * f), DoubleToFloat(w * f)};
 }
 
 TQuat TQuat::FromAngleAxis(float angle, const TVec3& axis) {
   const double s = SinDeg(angle / 2.0), c = CosDeg(angle / 2.0);
-  return {F(axis.x * s), F(axis.y * s), F(axis.z * s), F(c)};
+  return {DoubleToFloat(axis.x * s), DoubleToFloat(axis.y * s), DoubleToFloat(axis.z * s), DoubleToFloat(c)};
 }
 
 }  // namespace engine

@@ -7,12 +7,12 @@
 
 #include "engine/core/error.h"
 #include "engine/core/mat4.h"
+#include "engine/core/math_util.h"
 #include "engine/core/simd.h"
 
 namespace engine {
 
 namespace {
-float F(double v) { return static_cast<float>(v); }
 
 TVec3 Corner(const TAABB& b, int c) { return {c & 1 ? b.x1 : b.x0, c & 2 ? b.y1 : b.y0, c & 4 ? b.z1 : b.z0}; }
 
@@ -318,7 +318,7 @@ void TSolid::Check() const {
 
 Ref<TSolid> SolidBox(float w, float h, float d) {
   Ref<TSolid> s = New<TSolid>();
-  const float a = F(w / 2.0), b = F(h / 2.0), c = F(d / 2.0);
+  const float a = DoubleToFloat(w / 2.0), b = DoubleToFloat(h / 2.0), c = DoubleToFloat(d / 2.0);
   s->AddVertex(-a, -b, -c);
   s->AddVertex(a, -b, -c);
   s->AddVertex(a, -b, c);
@@ -338,7 +338,7 @@ Ref<TSolid> SolidBox(float w, float h, float d) {
 
 Ref<TSolid> SolidPyramid(float w, float h, float d) {
   Ref<TSolid> s = New<TSolid>();
-  const float a = F(w / 2.0), b = F(h / 2.0), c = F(d / 2.0);
+  const float a = DoubleToFloat(w / 2.0), b = DoubleToFloat(h / 2.0), c = DoubleToFloat(d / 2.0);
   s->AddVertex(0, b, 0);
   s->AddVertex(-a, -b, -c);
   s->AddVertex(a, -b, -c);

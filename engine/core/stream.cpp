@@ -262,12 +262,12 @@ void FileStream::Close() {
 namespace streams {
 namespace {
 
-struct Registry {
+struct StreamRegistry {
   std::map<std::string, OpenFn> protocols;
   FileOpenFn fileOpener = nullptr;
 };
-Registry& R() {
-  static auto* r = new Registry;
+StreamRegistry& R() {
+  static auto* r = new StreamRegistry;
   return *r;
 }
 

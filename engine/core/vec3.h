@@ -108,6 +108,9 @@ inline TVec3 Vec3(float x, float y = kMissing, float z = kMissing) {
   return {x, y, z};
 }
 
+// True when no component is infinite or NaN.
+inline bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 inline float PointDistanceSquared(const TVec3& a, const TVec3& b) {
   const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
   return static_cast<float>(dx * dx + dy * dy + dz * dz);

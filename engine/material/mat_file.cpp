@@ -16,12 +16,11 @@
 namespace engine {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && files::IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && files::IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -15,8 +15,6 @@
 namespace engine {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
 // The lines of a file: split at line feeds, a carriage return before one
 // dropped; a file that ends with a line feed has no empty last line.
 std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
@@ -38,14 +36,14 @@ std::vector<std::string> Lines(const std::vector<std::uint8_t>& bytes) {
 std::optional<std::string> IncludeName(const std::string& line) {
   static constexpr std::string_view kDirective = "include";
   std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
+  while (i < line.size() && files::IsBlank(line[i])) ++i;
   if (line.size() - i < kDirective.size()) return std::nullopt;
   if (files::Lower(std::string_view(line).substr(i, kDirective.size())) != kDirective) return std::nullopt;
   i += kDirective.size();
-  if (i < line.size() && !IsBlank(line[i])) return std::nullopt;
-  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i < line.size() && !files::IsBlank(line[i])) return std::nullopt;
+  while (i < line.size() && files::IsBlank(line[i])) ++i;
   const std::size_t start = i;
-  while (i < line.size() && !IsBlank(line[i])) ++i;
+  while (i < line.size() && !files::IsBlank(line[i])) ++i;
   if (i == start) return std::nullopt;
   std::string name = files::Lower(std::string_view(line).substr(start, i - start));
   std::erase(name, '"');

@@ -32,7 +32,7 @@ struct LoadState {
   std::vector<Ref<TEntity>> made;  // every entity the load created
   std::vector<TSurface*> openSurfaces;  // surfaces whose SURFACE node is being read, innermost last
 };
-LoadState state;
+LoadState gLoad;
 
 // The array layout each vertex kind makes, whatever the file's data type.
 struct ArrayLayout {
@@ -87,17 +87,17 @@ TMesh* AsMesh(Object* o) { return o && o->IsA(TMesh::StaticClass()) ? static_cas
 // outside any surface.
 TSurface* OpenSurface(Object* current) {
   TSurface* s = AsSurface(current);
-  return s && !state.openSurfaces.empty() && state.openSurfaces.back() == s ? s : nullptr;
+  return s && !gLoad.openSurfaces.empty() && gLoad.openSurfaces.back() == s ? s : nullptr;
 }
 
 // Keeps a surface open while its node's subnodes are read.
 class SurfaceScope {
  public:
   explicit SurfaceScope(TSurface* s) : open_(s != nullptr) {
-    if (open_) state.openSurfaces.push_back(s);
+    if (open_) gLoad.openSurfaces.push_back(s);
   }
   ~SurfaceScope() {
-    if (open_) state.openSurfaces.pop_back();
+    if (open_) gLoad.openSurfaces.pop_back();
   }
   SurfaceScope(const SurfaceScope&) = delete;
   SurfaceScope& operator=(const SurfaceScope&) = delete;
@@ -125,18 +125,18 @@ Ref<Object> MakeEntity(TGMFNode& node, Object* current) {
   Ref<TEntity> e;
   if (node.id == gmf::kBone) {
     e = CreateBone(parent);
-    ++state.boneNodes;
+    ++gLoad.boneNodes;
   } else {
     e = CreateMesh(parent);
   }
-  state.made.push_back(e);
+  gLoad.made.push_back(e);
   ReadTransform(payload, *e);
   if (node.id == gmf::kBone) {
     const std::int32_t index = payload.Int();
     if (index < 0 || index >= gmf::kMaxBones)
       payload.Fail("bone index " + std::to_string(index) + " lies outside 0 to " + std::to_string(gmf::kMaxBones - 1));
     e->animMatrixIndex = index;
-    state.largestBone = std::max(state.largestBone, index);
+    gLoad.largestBone = std::max(gLoad.largestBone, index);
   }
   return e;
 }
@@ -201,7 +201,7 @@ void ReadProperties(TGMFNode& node, Object* current) {
     if (entity) {
       entity->SetKey(key, value);
     } else if (surface && key == "material" && !files::StemOf(StripProtocol(value)).empty()) {
-      Ref<TMaterial> material = LoadGMFMaterial(value, state.folder);
+      Ref<TMaterial> material = LoadGMFMaterial(value, gLoad.folder);
       surface->Paint(material.get());
       surface->preferredMaterialName = value;
     }
@@ -212,7 +212,7 @@ void ReadAnimationKeys(TGMFNode& node, Object* current) {
   GMFPayload payload(node);
   const std::int32_t frames = payload.Count("frame count");
   payload.Need(static_cast<std::uint64_t>(frames) * 64, "key frames");
-  state.frames = std::max(state.frames, frames);
+  gLoad.frames = std::max(gLoad.frames, frames);
   TEntity* entity = AsEntity(current);
   if (frames == 0 || !entity) return;
   auto keys = New<TSequence>();
@@ -293,8 +293,8 @@ void TooManyBones(int count) {
 // Frees what a load made outside the tree it returns (all of it when the
 // load failed).
 void FreeStrays(const TEntity* keep) {
-  std::vector<Ref<TEntity>> made = std::move(state.made);
-  state.made.clear();
+  std::vector<Ref<TEntity>> made = std::move(gLoad.made);
+  gLoad.made.clear();
   for (auto& e : made)
     if (e != keep && !e->parent && EntityValid(e.get())) e->Free();
 }
@@ -362,7 +362,7 @@ Ref<Object> InterpretGMFNode(TGMFNode& node, Object* current) {
       auto& mesh = static_cast<TMesh&>(*cur);
       mesh.UpdateLocalAABB();
       mesh.UpdateAABB();
-      if (state.boneNodes != 0 && mesh.CountSurfaces() > 0) mesh.EnableQueries();
+      if (gLoad.boneNodes != 0 && mesh.CountSurfaces() > 0) mesh.EnableQueries();
       break;
     }
     case gmf::kNode: static_cast<TEntity&>(*cur).UpdateAABB(); break;
@@ -372,11 +372,11 @@ Ref<Object> InterpretGMFNode(TGMFNode& node, Object* current) {
 }
 
 void SetGMFBoneCounts(TEntity& entity) {
-  const int bones = state.largestBone + 1;
+  const int bones = gLoad.largestBone + 1;
   entity.bonecount = bones;
   if (TMesh* mesh = AsMesh(&entity))
     for (auto& s : mesh->surfaces_) s->bonecount = bones;
-  AnimationOf(entity).SetFirstLength(state.frames);
+  AnimationOf(entity).SetFirstLength(gLoad.frames);
   if (entity.kids)
     for (auto& kid : entity.kids->Items<TEntity>()) SetGMFBoneCounts(*kid);
 }
@@ -404,7 +404,7 @@ Ref<TMesh> BuildTree(const Ref<TGMFNode>& top, const std::string& path) {
     root = InterpretGMFNode(*top, nullptr);
     if (TSurface* lone = AsSurface(root.get())) {
       Ref<TMesh> mesh = CreateMesh(nullptr);
-      state.made.push_back(mesh);
+      gLoad.made.push_back(mesh);
       mesh->SetKey("name", "Root");
       mesh->AppendSurface(*lone);
       mesh->UpdateLocalAABB();
@@ -427,12 +427,12 @@ Ref<TMesh> BuildTree(const Ref<TGMFNode>& top, const std::string& path) {
     return nullptr;
   }
   FreeStrays(mesh.get());
-  if (state.boneNodes > gmf::kMaxBones) {
-    TooManyBones(state.boneNodes);
+  if (gLoad.boneNodes > gmf::kMaxBones) {
+    TooManyBones(gLoad.boneNodes);
     mesh->Free();
     return nullptr;
   }
-  if (state.boneNodes != 0) mesh->EnableQueries();
+  if (gLoad.boneNodes != 0) mesh->EnableQueries();
   SetGMFBoneCounts(*mesh);
   mesh->UpdateMatrix(1);
   return mesh;
@@ -441,15 +441,15 @@ Ref<TMesh> BuildTree(const Ref<TGMFNode>& top, const std::string& path) {
 }  // namespace
 
 Ref<TMesh> LoadGMF(const std::string& path) {
-  state = LoadState{};
+  gLoad = LoadState{};
   // With "/" separators only, also in the folder of an archive entry.
-  state.folder = files::Slashes(files::FolderOf(paths::AbstractPath(path)));
+  gLoad.folder = files::Slashes(files::FolderOf(paths::AbstractPath(path)));
   return BuildTree(ReadGMF(path, 0), path);
 }
 
 Ref<TMesh> LoadGMF(Stream& stream, const std::string& folder) {
-  state = LoadState{};
-  state.folder = folder;
+  gLoad = LoadState{};
+  gLoad.folder = folder;
   return BuildTree(ReadGMF(stream, 0), "(stream)");
 }
 

@@ -15,22 +15,22 @@ struct ReadState {
   bool damaged = false;  // reported as damaged
   int endMessages = 0;
 };
-ReadState state;
+ReadState gRead;
 
 // A damaged header could announce billions of children; past this many
 // messages the reader stops instead of showing one for each.
 constexpr int kMaxEndMessages = 8;
 
 void EndOfStream() {
-  state.failed = true;
+  gRead.failed = true;
   platform::MessageBox("Unexpected end of stream.", false);
-  if (++state.endMessages >= kMaxEndMessages) state.stopped = true;
+  if (++gRead.endMessages >= kMaxEndMessages) gRead.stopped = true;
 }
 
 void Damaged(std::int64_t at, const std::string& what) {
-  state.failed = true;
-  state.stopped = true;
-  state.damaged = true;
+  gRead.failed = true;
+  gRead.stopped = true;
+  gRead.damaged = true;
   log::Warning("Damaged GMF file: the node at byte " + std::to_string(at) + " " + what + ".");
 }
 
@@ -69,7 +69,7 @@ Ref<TGMFNode> TGMFNode::Read(Stream& stream, TGMFNode* parent, const std::string
 }
 
 Ref<TGMFNode> TGMFNode::ReadAt(Stream& stream, const std::string& indent, int debug, int depth) {
-  if (state.stopped) return nullptr;
+  if (gRead.stopped) return nullptr;
   const std::int64_t at = stream.Pos();
   if (stream.Eof()) {
     EndOfStream();
@@ -101,7 +101,7 @@ Ref<TGMFNode> TGMFNode::ReadAt(Stream& stream, const std::string& indent, int de
   if (node->size > stream.Remaining()) {
     // The payload is cut short: the headers still due after it each find
     // the end of the stream.
-    state.failed = true;
+    gRead.failed = true;
     stream.Seek(stream.Size());
   } else {
     stream.Seek(node->pos + node->size);
@@ -110,23 +110,23 @@ Ref<TGMFNode> TGMFNode::ReadAt(Stream& stream, const std::string& indent, int de
     log::Print(indent + TagName(node->id) + ", " + std::to_string(node->size) + ", " + std::to_string(children));
     log::Print(indent + "{");
   }
-  for (std::int32_t i = 0; i < children && !state.stopped; ++i)
+  for (std::int32_t i = 0; i < children && !gRead.stopped; ++i)
     node->subnodes.push_back(ReadAt(stream, indent + "\t", debug, depth + 1));
   if (debug) log::Print(indent + "}");
   return node;
 }
 
 Ref<TGMFNode> ReadGMF(Stream& stream, int debug) {
-  state = ReadState{};
+  gRead = ReadState{};
   Ref<TGMFNode> top;
   try {
     top = TGMFNode::Read(stream, nullptr, "", debug);
   } catch (const StreamError& e) {
     Damaged(stream.Pos(), std::string("could not be read (") + e.what() + ")");
   }
-  if (!state.failed) return top;
+  if (!gRead.failed) return top;
   // A file cut inside its last payload has no header due after the end.
-  if (!state.damaged && state.endMessages == 0) EndOfStream();
+  if (!gRead.damaged && gRead.endMessages == 0) EndOfStream();
   return nullptr;
 }
 

@@ -10,8 +10,6 @@ namespace engine {
 
 namespace {
 
-bool SurfaceLocked(const TSurface& s) { return s.vertexarray && s.vertexarray->Locked(); }
-
 // The box of CreateDecal, made once and reused.
 TAABB& DecalBox() {
   static TAABB* box = new TAABB;
@@ -36,7 +34,7 @@ Ref<TSurface> CreateSurface(TMesh* mesh, TMaterial* material) {
 int TranslateMesh(TMesh& mesh, const TVec3& offset) {
   Ref<TEntity> hold(&mesh);
   for (const Ref<TSurface>& s : mesh.surfaces_) {
-    const bool locked = SurfaceLocked(*s);
+    const bool locked = s->Locked();
     s->Translate(&offset.x);
     s->UpdateAABB();
     s->UpdateCollision();
@@ -50,7 +48,7 @@ int TranslateMesh(TMesh& mesh, const TVec3& offset) {
 int RotateMesh(TMesh& mesh, const TVec3& rotation) {
   Ref<TEntity> hold(&mesh);
   for (const Ref<TSurface>& s : mesh.surfaces_) {
-    const bool locked = SurfaceLocked(*s);
+    const bool locked = s->Locked();
     s->Rotate(&rotation.x);
     s->UpdateAABB();
     s->UpdateCollision();
@@ -77,7 +75,7 @@ int UpdateMesh(TMesh& mesh) { return mesh.Update(); }
 
 int BoxMapMesh(TMesh& mesh, const TVec2* scale, const TVec3* offset) {
   for (const Ref<TSurface>& s : mesh.surfaces_) {
-    const bool locked = SurfaceLocked(*s);
+    const bool locked = s->Locked();
     s->BoxMap(scale, offset);
     if (locked) s->Lock();
   }

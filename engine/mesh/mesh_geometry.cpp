@@ -10,14 +10,12 @@ namespace engine {
 
 namespace {
 
-bool SurfaceLocked(const TSurface& s) { return s.vertexarray && s.vertexarray->Locked(); }
-
 // Runs a change on every surface, then refreshes its collision (and with
 // `box` its box) and locks it again when it was locked before.
 template <class Change>
 void ChangeSurfaces(const std::vector<Ref<TSurface>>& surfaces, bool box, Change change) {
   for (const Ref<TSurface>& s : surfaces) {
-    const bool locked = SurfaceLocked(*s);
+    const bool locked = s->Locked();
     change(*s);
     if (box) s->UpdateAABB();
     s->UpdateCollision();

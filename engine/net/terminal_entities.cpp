@@ -28,8 +28,6 @@ struct EntityRecord {
   TVec3 position, rotation;
 };
 
-bool Finite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The name a peer gave a model, reduced to a bare file name: the receiver
 // finds it only through its own path table, never outside it. A name that
 // would start a converter is refused (empty).
@@ -157,7 +155,7 @@ void TTerminal::ReceiveEntities(TTerminal& sender, TPacket& payload) {
     }
     r.position = payload.ReadVec3();
     r.rotation = payload.ReadVec3();
-    if (!Finite(r.position) || !Finite(r.rotation)) throw StreamError("a position or angle is not a number");
+    if (!IsFinite(r.position) || !IsFinite(r.rotation)) throw StreamError("a position or angle is not a number");
 
     Ref<TBody> entity = MakeEntity(r, from);
     if (!entity) continue;

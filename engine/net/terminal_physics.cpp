@@ -22,10 +22,6 @@ float gPhysicsRate = 30;
 // Index, reset byte, position and angles.
 constexpr std::int64_t kPhysicsRecord = 4 + 1 + 24;
 
-int Now() { return static_cast<int>(platform::MilliSecs()); }
-
-bool Finite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void WriteRecord(TPacket& p, int index, int reset, const TVec3& position, const TVec3& angles) {
   p.WriteInt(index);
   p.WriteByte(static_cast<std::uint8_t>(reset));
@@ -46,7 +42,7 @@ void net::SetPhysicsRate(float rate) {
 // ---- sending ---------------------------------------------------------------------
 
 void TTerminal::SendPhysics() {
-  const int now = Now();
+  const int now = platform::MilliSecsInt();
   if (now - lastsendtime >= 1000.0 / gPhysicsRate) {
     lastsendtime = now;
     ReallySendPhysics2();
@@ -108,7 +104,7 @@ void TTerminal::ReceivePhysics(TTerminal& sender, TPacket& payload) {
   int relayed = 0;
   if (accepted) {
     last = sequence;
-    const int now = Now();
+    const int now = platform::MilliSecsInt();
     const int interval = static_cast<int>(1000 / gPhysicsRate);
     bool skipped = false;
     for (int i = 0; i < count; ++i) {
@@ -116,7 +112,7 @@ void TTerminal::ReceivePhysics(TTerminal& sender, TPacket& payload) {
       const int reset = payload.ReadByte();
       const TVec3 position = payload.ReadVec3();
       TVec3 angles = payload.ReadVec3();
-      if (!Finite(position) || !Finite(angles)) {
+      if (!IsFinite(position) || !IsFinite(angles)) {
         skipped = true;
         continue;
       }
@@ -176,7 +172,7 @@ void TTerminal::UpdatePhysicsEntity(TEntity& e) {
   if (e.networkprevset) {
     const int span = e.networknexttime - e.networkprevtime;
     if (span <= 0) return;
-    const float t = static_cast<float>(Now() - e.networkprevtime) / static_cast<float>(span);
+    const float t = static_cast<float>(platform::MilliSecsInt() - e.networkprevtime) / static_cast<float>(span);
     // Twice the expected interval without news: it stays where it is.
     if (t >= 2.0f) return;
     const TVec3& next = e.networknextposition;

@@ -53,4 +53,21 @@ const std::string& JointLibraryName();
 const std::vector<const char*>& MissingFunctions();
 const std::vector<const char*>& MissingJointFunctions();
 
+// Holds a physics world's recursive lock while alive; a null world is not
+// locked.
+class WorldLock {
+ public:
+  explicit WorldLock(const NewtonWorld* world) : world_(world) {
+    if (world_) NewtonWorldCriticalSectionLock(world_);
+  }
+  ~WorldLock() {
+    if (world_) NewtonWorldCriticalSectionUnlock(world_);
+  }
+  WorldLock(const WorldLock&) = delete;
+  WorldLock& operator=(const WorldLock&) = delete;
+
+ private:
+  const NewtonWorld* world_;
+};
+
 }  // namespace engine::physics

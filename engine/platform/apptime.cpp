@@ -31,7 +31,7 @@ struct TimeState {
   bool paused = false;
   double pausedAt = 0.0;
 };
-TimeState& S() {
+TimeState& TimeS() {
   static auto* s = new TimeState;
   return *s;
 }
@@ -39,7 +39,7 @@ TimeState& S() {
 }  // namespace
 
 void Update() {
-  auto& s = S();
+  auto& s = TimeS();
   if (s.paused) return;
   const double now = s.clock();
   if (!s.started) {
@@ -60,43 +60,43 @@ void Update() {
   }
 }
 
-float Time() { return static_cast<float>(S().time); }
+float Time() { return static_cast<float>(TimeS().time); }
 
 int WholeTime() {
   constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
-  return static_cast<int>(std::clamp(std::trunc(S().time), kLow, kHigh));
+  return static_cast<int>(std::clamp(std::trunc(TimeS().time), kLow, kHigh));
 }
-float Speed() { return static_cast<float>(S().speed); }
-float Ups() { return static_cast<float>(S().ups); }
+float Speed() { return static_cast<float>(TimeS().speed); }
+float Ups() { return static_cast<float>(TimeS().ups); }
 
 void Pause() {
-  auto& s = S();
+  auto& s = TimeS();
   if (s.paused) return;
   s.paused = true;
   s.pausedAt = s.clock();
 }
 
 void Resume() {
-  auto& s = S();
+  auto& s = TimeS();
   if (!s.paused) return;
   if (s.started) s.last += s.clock() - s.pausedAt;
   s.paused = false;
 }
 
-int Paused() { return S().paused ? 1 : 0; }
+int Paused() { return TimeS().paused ? 1 : 0; }
 
 void SetTime(float t) {
   if (!std::isfinite(t)) throw ArgumentError("The application time must be a finite number, not " + std::to_string(t));
-  S().time = t;
-  S().speed = 1.0;
+  TimeS().time = t;
+  TimeS().speed = 1.0;
 }
 
-void SetClock(ClockFn clock) { S().clock = clock ? clock : &PlatformClock; }
+void SetClock(ClockFn clock) { TimeS().clock = clock ? clock : &PlatformClock; }
 
 void Reset() {
-  ClockFn clock = S().clock;
-  S() = TimeState{};
-  S().clock = clock;
+  ClockFn clock = TimeS().clock;
+  TimeS() = TimeState{};
+  TimeS().clock = clock;
 }
 
 }  // namespace engine::apptime

@@ -28,7 +28,7 @@ int StepFromEnvironment() noexcept {
   return (*end == 0 && n >= 1 && n <= 60000) ? static_cast<int>(n) : 0;
 }
 
-ClockState& S() noexcept {
+ClockState& ClockS() noexcept {
   static ClockState* s = [] {
     auto* st = new ClockState;
     int step = StepFromEnvironment();
@@ -44,13 +44,13 @@ ClockState& S() noexcept {
 }  // namespace
 
 std::int64_t MilliSecs() noexcept {
-  auto& s = S();
+  auto& s = ClockS();
   if (s.step) return s.fixedNow;
   return RealMilliSecs() + s.offset;
 }
 
 void SetFixedClockStep(int ms) noexcept {
-  auto& s = S();
+  auto& s = ClockS();
   if (ms < 0) ms = 0;
   const std::int64_t now = MilliSecs();
   if (ms) {
@@ -62,10 +62,10 @@ void SetFixedClockStep(int ms) noexcept {
   s.step = ms;
 }
 
-int FixedClockStep() noexcept { return S().step; }
+int FixedClockStep() noexcept { return ClockS().step; }
 
 void AdvanceFrameClock() noexcept {
-  auto& s = S();
+  auto& s = ClockS();
   if (s.step) s.fixedNow += s.step;
 }
 

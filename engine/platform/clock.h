@@ -8,6 +8,8 @@ namespace engine::platform {
 // Milliseconds since the library was loaded.
 //@lua global int Millisecs() = MilliSecs()
 std::int64_t MilliSecs() noexcept;
+// The same in the int that the engine's time fields and messages keep.
+inline int MilliSecsInt() noexcept { return static_cast<int>(MilliSecs()); }
 
 // Test seam (test_seams.h): with a fixed step of N ms the clock keeps its
 // reading and moves on by N at every AdvanceFrameClock() instead of following

@@ -19,12 +19,12 @@ struct CaptureState {
   std::string folder;
   std::vector<long> frames;  // sorted
 };
-CaptureState& S() {
+CaptureState& CaptureS() {
   static auto* s = new CaptureState;
   return *s;
 }
 
-void LoadFromEnvironment() {
+void LoadCaptureSeam() {
   const char* folder = std::getenv(kCaptureDirVariable);
   const char* list = std::getenv(kCaptureFramesVariable);
   if (!folder || !*folder || !list || !*list) return;
@@ -38,7 +38,7 @@ void LoadFromEnvironment() {
 
 void SetFrameCapture(std::string folder, std::vector<long> frames) {
   std::sort(frames.begin(), frames.end());
-  auto& s = S();
+  auto& s = CaptureS();
   s.envChecked = true;
   s.folder = std::move(folder);
   s.frames = std::move(frames);
@@ -73,10 +73,10 @@ bool WritePpm(const std::string& path, int width, int height, const unsigned cha
 }
 
 void CaptureDueFrame(long frame, int width, int height) {
-  auto& s = S();
+  auto& s = CaptureS();
   if (!s.envChecked) {
     s.envChecked = true;
-    LoadFromEnvironment();
+    LoadCaptureSeam();
   }
   if (!std::binary_search(s.frames.begin(), s.frames.end(), frame) || width <= 0 || height <= 0) return;
 

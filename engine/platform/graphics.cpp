@@ -61,14 +61,14 @@ struct GraphicsState {
   std::string title = program_invocation_short_name;
   bool pointerShown = true;
 };
-GraphicsState& S() {
+GraphicsState& GraphicsS() {
   static auto* s = new GraphicsState;
   return *s;
 }
 
 // Starts SDL's video and event subsystems; false when no display is there.
 bool VideoUp() {
-  auto& s = S();
+  auto& s = GraphicsS();
   if (s.videoUp) return true;
   // A library leaves the process's signals alone. GLEW needs GLX, so X11 is
   // the video driver unless the environment's SDL_VIDEODRIVER names another.
@@ -93,7 +93,7 @@ bool VideoUp() {
 // The EndRender step: the window, its context and the video subsystem.
 void ShutDownGraphics() {
   CloseGraphics();
-  auto& s = S();
+  auto& s = GraphicsS();
   if (s.videoUp) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     s.videoUp = false;
@@ -106,7 +106,7 @@ void DestroyWindow(SDL_Window* window, SDL_GLContext context) {
 }
 
 void SetSwapInterval(int interval) {
-  auto& s = S();
+  auto& s = GraphicsS();
   if (s.interval == interval) return;
   s.interval = interval;
   if (SDL_GL_SetSwapInterval(interval) == 0) return;
@@ -120,7 +120,7 @@ void SetSwapInterval(int interval) {
 // Sleeps to the next frame time of the refresh rate; a late frame starts the
 // pace again instead of hurrying to catch up.
 void Pace(int hz) {
-  auto& s = S();
+  auto& s = GraphicsS();
   const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / hz));
   const auto now = SteadyClock::now();
   if (!s.paceStarted || now > s.nextFrame + period) {
@@ -165,7 +165,7 @@ bool GraphicsModeExists(int width, int height, int depth, int hz) {
 }
 
 bool OpenGraphics(int width, int height, int depth, int hz, int flags) {
-  auto& s = S();
+  auto& s = GraphicsS();
   if (width <= 0 || height <= 0) {
     log::Warning("Graphics: invalid size " + std::to_string(width) + " x " + std::to_string(height));
     return false;
@@ -247,7 +247,7 @@ bool OpenGraphics(int width, int height, int depth, int hz, int flags) {
 }
 
 void CloseGraphics() {
-  auto& s = S();
+  auto& s = GraphicsS();
   if (s.window) SDL_GL_MakeCurrent(s.window, nullptr);
   DestroyWindow(s.window, s.context);
   s.window = nullptr;
@@ -263,9 +263,9 @@ void SetPixelProjection(int width, int height) {
   glMatrixMode(GL_MODELVIEW);
 }
 
-bool GraphicsOpen() noexcept { return S().window != nullptr; }
-int GraphicsWidth() noexcept { return S().width; }
-int GraphicsHeight() noexcept { return S().height; }
+bool GraphicsOpen() noexcept { return GraphicsS().window != nullptr; }
+int GraphicsWidth() noexcept { return GraphicsS().width; }
+int GraphicsHeight() noexcept { return GraphicsS().height; }
 
 namespace {
 std::multimap<int, std::pair<FlipHook, void*>>& FlipHooks() {
@@ -284,7 +284,7 @@ void RunFlipHooks() {
 
 void Flip(int sync) {
   RunFlipHooks();
-  auto& s = S();
+  auto& s = GraphicsS();
   if (s.window) {
     CaptureDueFrame(s.flips, s.width, s.height);
     const bool fixedClock = FixedClockStep() != 0;
@@ -304,24 +304,24 @@ void Flip(int sync) {
   AdvanceFrameClock();
 }
 
-long FlipCount() noexcept { return S().flips; }
+long FlipCount() noexcept { return GraphicsS().flips; }
 
 void SetAppTitle(std::string title) {
-  auto& s = S();
+  auto& s = GraphicsS();
   s.title = std::move(title);
   if (s.window) SDL_SetWindowTitle(s.window, s.title.c_str());
 }
 
-const std::string& AppTitle() { return S().title; }
+const std::string& AppTitle() { return GraphicsS().title; }
 
 void ShowPointer(bool show) {
-  auto& s = S();
+  auto& s = GraphicsS();
   s.pointerShown = show;
   if (s.videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void MovePointer(int x, int y) {
-  auto& s = S();
+  auto& s = GraphicsS();
   if (s.window) SDL_WarpMouseInWindow(s.window, x, y);
   input::MouseMovedTo(x, y);
 }

@@ -24,7 +24,7 @@ struct InputState {
   bool suspended = false;
   bool focusSeen = false;  // the window had the focus at least once
 };
-InputState& S() {
+InputState& InputS() {
   static auto* s = new InputState;
   return *s;
 }
@@ -71,13 +71,13 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
   if (ScriptedInputActive()) return;
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      S().focusSeen = true;
+      InputS().focusSeen = true;
       SetSuspended(false);
       break;
     // Without a window manager (Xvfb) a window may never be given the focus;
     // only a focus it once had can be lost.
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (S().focusSeen) SetSuspended(true);
+      if (InputS().focusSeen) SetSuspended(true);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN: SetSuspended(true); break;
@@ -113,17 +113,17 @@ void PumpEvents() {
   while (SDL_PollEvent(&e)) Handle(e);
 }
 
-bool KeyDown(int vk) noexcept { return ValidKey(vk) && S().keyDown[vk]; }
+bool KeyDown(int vk) noexcept { return ValidKey(vk) && InputS().keyDown[vk]; }
 
 int TakeKeyHits(int vk) noexcept {
   if (!ValidKey(vk)) return 0;
-  int n = S().keyHits[vk];
-  S().keyHits[vk] = 0;
+  int n = InputS().keyHits[vk];
+  InputS().keyHits[vk] = 0;
   return n;
 }
 
 int TakeChar() noexcept {
-  auto& s = S();
+  auto& s = InputS();
   if (s.charCount == 0) return 0;
   int c = s.chars[s.charHead];
   s.charHead = (s.charHead + 1) % kCharQueueSize;
@@ -132,50 +132,50 @@ int TakeChar() noexcept {
 }
 
 void FlushKeys() noexcept {
-  auto& s = S();
+  auto& s = InputS();
   s.keyDown.fill(false);
   s.keyHits.fill(0);
   s.charHead = s.charCount = 0;
 }
 
-bool MouseDown(int button) noexcept { return ValidButton(button) && S().buttonDown[button]; }
+bool MouseDown(int button) noexcept { return ValidButton(button) && InputS().buttonDown[button]; }
 
 int TakeMouseHits(int button) noexcept {
   if (!ValidButton(button)) return 0;
-  int n = S().buttonHits[button];
-  S().buttonHits[button] = 0;
+  int n = InputS().buttonHits[button];
+  InputS().buttonHits[button] = 0;
   return n;
 }
 
-int MouseX() noexcept { return S().mouseX; }
-int MouseY() noexcept { return S().mouseY; }
-int MouseZ() noexcept { return S().mouseZ; }
+int MouseX() noexcept { return InputS().mouseX; }
+int MouseY() noexcept { return InputS().mouseY; }
+int MouseZ() noexcept { return InputS().mouseZ; }
 
 void FlushMouse() noexcept {
-  auto& s = S();
+  auto& s = InputS();
   s.buttonDown.fill(false);
   s.buttonHits.fill(0);
   s.mouseZ = 0;
 }
 
 bool TakeCloseRequest() noexcept {
-  bool r = S().closeRequested;
-  S().closeRequested = false;
+  bool r = InputS().closeRequested;
+  InputS().closeRequested = false;
   return r;
 }
 
-bool Suspended() noexcept { return S().suspended; }
+bool Suspended() noexcept { return InputS().suspended; }
 
 void KeyChange(int vk, bool down) noexcept {
   if (!ValidKey(vk)) return;
-  auto& s = S();
+  auto& s = InputS();
   if (down && !s.keyDown[vk]) ++s.keyHits[vk];
   s.keyDown[vk] = down;
 }
 
 void SidedKeyChange(int vk, int sided, bool down) noexcept {
   if (!ValidKey(vk) || !ValidKey(sided)) return;
-  auto& s = S();
+  auto& s = InputS();
   const bool wasDown = s.keyDown[sided];
   KeyChange(sided, down);
   if (down) {
@@ -190,20 +190,20 @@ void SidedKeyChange(int vk, int sided, bool down) noexcept {
 
 void ButtonChange(int button, bool down) noexcept {
   if (button <= 0 || !ValidButton(button)) return;
-  auto& s = S();
+  auto& s = InputS();
   if (down && !s.buttonDown[button]) ++s.buttonHits[button];
   s.buttonDown[button] = down;
 }
 
 void MouseMovedTo(int x, int y) noexcept {
-  S().mouseX = x;
-  S().mouseY = y;
+  InputS().mouseX = x;
+  InputS().mouseY = y;
 }
 
-void WheelMoved(int dz) noexcept { S().mouseZ += dz; }
+void WheelMoved(int dz) noexcept { InputS().mouseZ += dz; }
 
 void TypeChar(int c) noexcept {
-  auto& s = S();
+  auto& s = InputS();
   if (c <= 0 || c > 255 || s.charCount == kCharQueueSize) return;
   s.chars[(s.charHead + s.charCount) % kCharQueueSize] = static_cast<unsigned char>(c);
   ++s.charCount;
@@ -232,13 +232,13 @@ void TypeText(std::string_view utf8) noexcept {
   }
 }
 
-void RequestClose() noexcept { S().closeRequested = true; }
+void RequestClose() noexcept { InputS().closeRequested = true; }
 
-void SetSuspended(bool suspended) noexcept { S().suspended = suspended; }
+void SetSuspended(bool suspended) noexcept { InputS().suspended = suspended; }
 
 void WindowOpened() noexcept {
-  S().focusSeen = false;
-  S().suspended = false;
+  InputS().focusSeen = false;
+  InputS().suspended = false;
 }
 
 }  // namespace engine::platform::input

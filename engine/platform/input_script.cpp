@@ -18,7 +18,7 @@ struct ScriptState {
   std::vector<ScriptedEvent> events;
   std::size_t next = 0;
 };
-ScriptState& S() {
+ScriptState& ScriptS() {
   static auto* s = new ScriptState;
   return *s;
 }
@@ -134,7 +134,7 @@ void Apply(const ScriptedEvent& ev) {
   }
 }
 
-void LoadFromEnvironment() {
+void LoadInputScript() {
   const char* path = std::getenv(kInputScriptVariable);
   if (!path || !*path) return;
   Ref<FileStream> f = FileStream::Open(path, true, false);
@@ -175,19 +175,19 @@ std::vector<ScriptedEvent> ParseInputScript(std::string_view text, std::vector<s
 void SetInputScript(std::vector<ScriptedEvent> events) {
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
-  auto& s = S();
+  auto& s = ScriptS();
   s.envChecked = true;
   s.events = std::move(events);
   s.next = 0;
 }
 
-bool ScriptedInputActive() { return !S().events.empty(); }
+bool ScriptedInputActive() { return !ScriptS().events.empty(); }
 
 void InjectDueScriptedInput(long frame) {
-  auto& s = S();
+  auto& s = ScriptS();
   if (!s.envChecked) {
     s.envChecked = true;
-    LoadFromEnvironment();
+    LoadInputScript();
   }
   while (s.next < s.events.size() && s.events[s.next].frame <= frame) Apply(s.events[s.next++]);
 }

@@ -13,7 +13,7 @@ struct QueryState {
   TQuery* active = nullptr;
   std::vector<GLuint> pool;
 };
-QueryState& S() {
+QueryState& QueryS() {
   static auto* s = new QueryState;
   return *s;
 }
@@ -28,7 +28,7 @@ void EndCounting() {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  S().active = nullptr;
+  QueryS().active = nullptr;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ const ClassInfo& TQuery::StaticClass() {
 }
 
 TQuery::TQuery() {
-  auto& s = S();
+  auto& s = QueryS();
   if (s.active) RuntimeError(kStillActive);
   // Without a current context (glGetString answers null) a query could only
   // ever count nothing.
@@ -54,7 +54,7 @@ TQuery::TQuery() {
 }
 
 TQuery::~TQuery() {
-  auto& s = S();
+  auto& s = QueryS();
   if (s.active == this) EndCounting();
   s.pool.push_back(static_cast<GLuint>(id));
 }
@@ -70,7 +70,7 @@ void TQuery::Reset() {
 void TQuery::Dump() {}
 
 void TQuery::DrawBegin() {
-  auto& s = S();
+  auto& s = QueryS();
   if (s.active) RuntimeError(kStillActive);
   everdrawn = 1;
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -83,14 +83,14 @@ void TQuery::DrawBegin() {
 }
 
 void TQuery::DrawEnd() {
-  if (!S().active) RuntimeError(kNoneActive);
+  if (!QueryS().active) RuntimeError(kNoneActive);
   EndCounting();
 }
 
 int TQuery::Available() {
   if (!everdrawn) return 0;
   if (_available) return 1;
-  if (S().active == this) return 0;  // still counting
+  if (QueryS().active == this) return 0;  // still counting
   GLint ready = 0;
   glGetQueryObjectiv(static_cast<GLuint>(id), GL_QUERY_RESULT_AVAILABLE, &ready);
   _available = ready ? 1 : 0;
@@ -118,8 +118,8 @@ int TQuery::GetCounterBits() {
 }
 
 namespace query {
-bool Active() noexcept { return S().active != nullptr; }
-int PooledIds() noexcept { return static_cast<int>(S().pool.size()); }
+bool Active() noexcept { return QueryS().active != nullptr; }
+int PooledIds() noexcept { return static_cast<int>(QueryS().pool.size()); }
 }  // namespace query
 
 }  // namespace engine

@@ -33,18 +33,18 @@ constexpr int kFilterNearest = 3;
 // The programs every batch without a program of its own draws with, and the
 // bone textures by height; made at first use and never destroyed (no static
 // destructor may outlive the GL context).
-struct DrawState {
+struct BatchDrawState {
   Ref<TShader> meshProgram;
   Ref<TShader> shadowProgram;
   std::map<int, Ref<TTexture>> boneTextures;
 };
-DrawState& S() {
-  static auto* s = new DrawState;
+BatchDrawState& BatchS() {
+  static auto* s = new BatchDrawState;
   return *s;
 }
 
 TShader* DefaultProgram(int shadow) {
-  Ref<TShader>& slot = shadow ? S().shadowProgram : S().meshProgram;
+  Ref<TShader>& slot = shadow ? BatchS().shadowProgram : BatchS().meshProgram;
   if (!slot) {
     try {
       slot = shadow ? LoadShader("abstract::mesh_shadow.vert", "", "", 120)
@@ -66,7 +66,7 @@ int BoneRows(int bones) {
 
 // The shared bone texture of that height, made at first need.
 TTexture* BoneTexture(int rows) {
-  Ref<TTexture>& t = S().boneTextures[rows];
+  Ref<TTexture>& t = BatchS().boneTextures[rows];
   if (!t) {
     t = CreateTexture(kBoneTextureWidth, rows, kFloatRGBA);
     if (t) t->SetFilter(kFilterNearest);

@@ -27,7 +27,7 @@ namespace {
 
 // The current buffer is held, so a buffer the host lets go of stays usable
 // while it is current.
-Ref<TBuffer>& Current() {
+Ref<TBuffer>& CurrentBufferSlot() {
   static auto* current = new Ref<TBuffer>;  // never destroyed
   return *current;
 }
@@ -102,7 +102,7 @@ Ref<TBuffer> CreationFailed(Ref<TBuffer>& buffer, const std::string& reason) {
 // ---- TBuffer -----------------------------------------------------------------
 
 TBuffer::TBuffer() {
-  if (!Current()) Current() = Ref<TBuffer>(this);
+  if (!CurrentBufferSlot()) CurrentBufferSlot() = Ref<TBuffer>(this);
 }
 
 TBuffer::~TBuffer() { Free(); }
@@ -283,7 +283,7 @@ int TBuffer::CheckStatus(int raise) {
 }
 
 void TBuffer::MakeCurrent() {
-  Current() = Ref<TBuffer>(this);
+  CurrentBufferSlot() = Ref<TBuffer>(this);
   Restore();
   if (render::FramebuffersReady()) SetPixelView(Width(), Height());
 }
@@ -382,7 +382,7 @@ Ref<TPixmap> TCustomBuffer::GetPixels() { return nullptr; }
 
 // ---- commands ------------------------------------------------------------------
 
-TBuffer* CurrentBuffer() { return Current().get(); }
+TBuffer* CurrentBuffer() { return CurrentBufferSlot().get(); }
 
 TBuffer* BackBuffer() {
   TBuffer*& back = BackBufferObject();

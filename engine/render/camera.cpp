@@ -27,15 +27,15 @@ const ClassInfo& TCamera::StaticClass() {
 
 namespace {
 
-TCamera*& Current() {
+TCamera*& CurrentCameraSlot() {
   static TCamera* camera = nullptr;
   return camera;
 }
 
 }  // namespace
 
-TCamera* CurrentCamera() { return Current(); }
-void SetCurrentCamera(TCamera* camera) { Current() = camera; }
+TCamera* CurrentCamera() { return CurrentCameraSlot(); }
+void SetCurrentCamera(TCamera* camera) { CurrentCameraSlot() = camera; }
 
 const ClassInfo& TEdge::StaticClass() {
   return DescribeValueClass<TEdge>("TEdge", [](auto&) {});
@@ -48,7 +48,7 @@ TCamera::TCamera() : frustum(SolidBox(1, 1, 1)) {
 }
 
 TCamera::~TCamera() {
-  if (Current() == this) Current() = nullptr;
+  if (CurrentCameraSlot() == this) CurrentCameraSlot() = nullptr;
   render::ForgetCoronaCamera(*this);
 }
 
@@ -65,8 +65,8 @@ void TCamera::Free() {
   link.Remove();
   // The environment keeps copies of the values; with the camera gone the
   // programs are no longer told about a camera.
-  if (Current() == this) {
-    Current() = nullptr;
+  if (CurrentCameraSlot() == this) {
+    CurrentCameraSlot() = nullptr;
     ShaderEnv().hasCamera = false;
   }
   // What the last draw and visibility walk left queued is held no longer

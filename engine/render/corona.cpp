@@ -36,7 +36,7 @@ struct CoronaState {
 };
 
 // Lives for the library's life (never destroyed).
-CoronaState& S() {
+CoronaState& CoronaS() {
   static auto* s = new CoronaState;
   return *s;
 }
@@ -44,7 +44,8 @@ CoronaState& S() {
 // The corona program, loaded at first use. A corona that cannot be drawn is
 // an engine error.
 TShader& CoronaShader() {
-  return render::SpriteProgram(S().program, "abstract::corona.vert", "abstract::corona.frag", "Failed to load shader.");
+  return render::SpriteProgram(CoronaS().program, "abstract::corona.vert", "abstract::corona.frag",
+                               "Failed to load shader.");
 }
 
 // Issues the corona's next query for the camera, with occlusion culling on
@@ -84,11 +85,11 @@ TCorona::TCorona() {
   viewDistance2 = kFarFade;
   countrenderableentities = 1;
   SetGroup(world->root.get(), 0);
-  S().live.insert(this);
+  CoronaS().live.insert(this);
   UpdateAABB();
 }
 
-TCorona::~TCorona() { S().live.erase(this); }
+TCorona::~TCorona() { CoronaS().live.erase(this); }
 
 void TCorona::Free() {
   if (!valid) return;
@@ -262,7 +263,7 @@ namespace render {
 void ForgetCoronaCamera(const TCamera& camera) {
   // A copy: forgetting touches nothing that adds or removes coronas, but the
   // walk must not depend on it.
-  const std::set<TCorona*> coronas = S().live;
+  const std::set<TCorona*> coronas = CoronaS().live;
   for (TCorona* c : coronas) c->ForgetCamera(camera);
 }
 

@@ -25,13 +25,13 @@ struct State {
   TVec2 imageScale{1, 1};
 };
 
-State& S() {
+State& Draw2DS() {
   static auto* s = new State;
   return *s;
 }
 
 void BlendSetup() {
-  switch (S().blend) {
+  switch (Draw2DS().blend) {
     case kBlendAlpha:
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -57,7 +57,7 @@ void BlendSetup() {
 }
 
 void ApplyColor() {
-  const TVec4& c = S().color;
+  const TVec4& c = Draw2DS().color;
   glColor4f(c.x, c.y, c.z, c.w);
 }
 
@@ -70,7 +70,7 @@ void RestoreState() {
   glDisable(GL_ALPHA_TEST);
 }
 
-void Vertex(float x, float y) { glVertex2f(x, y); }
+void Vertex2D(float x, float y) { glVertex2f(x, y); }
 
 // Lines longer than this go to the GL line rasteriser instead of being
 // stepped pixel by pixel.
@@ -93,13 +93,13 @@ void PixelLine(int x1, int y1, int x2, int y2, UV&& uv) {
     const float bx = static_cast<float>(x2) + 0.5f, by = static_cast<float>(y2) + 0.5f;
     glBegin(GL_LINES);
     uv(ax, ay);
-    Vertex(ax, ay);
+    Vertex2D(ax, ay);
     uv(bx, by);
-    Vertex(bx, by);
+    Vertex2D(bx, by);
     glEnd();
     glBegin(GL_POINTS);
     uv(bx, by);
-    Vertex(bx, by);
+    Vertex2D(bx, by);
     glEnd();
     return;
   }
@@ -109,7 +109,7 @@ void PixelLine(int x1, int y1, int x2, int y2, UV&& uv) {
   for (int x = x1, y = y1;;) {
     const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
     uv(cx, cy);
-    Vertex(cx, cy);
+    Vertex2D(cx, cy);
     if (x == x2 && y == y2) break;
     const long long twice = 2 * error;
     if (twice >= dy) error += dy, x += sx;
@@ -126,7 +126,7 @@ void PixelPoint(int x, int y, UV&& uv) {
   const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
   glBegin(GL_POINTS);
   uv(cx, cy);
-  Vertex(cx, cy);
+  Vertex2D(cx, cy);
   glEnd();
 }
 
@@ -142,22 +142,22 @@ int WholePixels(float v) {
 }
 
 TGLFont* CurrentOrDefaultFont() {
-  if (!S().font) S().font = LoadFont(kDefaultFont);
-  return S().font.get();
+  if (!Draw2DS().font) Draw2DS().font = LoadFont(kDefaultFont);
+  return Draw2DS().font.get();
 }
 
 }  // namespace
 
-void SetBlend(int mode) { S().blend = mode; }
-int GetBlend() { return S().blend; }
+void SetBlend(int mode) { Draw2DS().blend = mode; }
+int GetBlend() { return Draw2DS().blend; }
 
-void SetColor(const TVec4& color) { S().color = color; }
-const TVec4& GetColor() { return S().color; }
+void SetColor(const TVec4& color) { Draw2DS().color = color; }
+const TVec4& GetColor() { return Draw2DS().color; }
 
 // The scissor box counts from the bottom of the target that is current now,
 // which need not be the window.
 void SetViewport(const std::optional<TVec4>& rect) {
-  S().viewport = rect;
+  Draw2DS().viewport = rect;
   if (!rect) {
     glDisable(GL_SCISSOR_TEST);
     return;
@@ -171,11 +171,11 @@ void SetViewport(const std::optional<TVec4>& rect) {
 }
 
 TVec4 GetViewport() {
-  if (S().viewport) return *S().viewport;
+  if (Draw2DS().viewport) return *Draw2DS().viewport;
   return {0, 0, static_cast<float>(platform::GraphicsWidth()), static_cast<float>(platform::GraphicsHeight())};
 }
 
-const TVec2& ImageScale() { return S().imageScale; }
+const TVec2& ImageScale() { return Draw2DS().imageScale; }
 
 void Plot(int x, int y) {
   BlendSetup();
@@ -204,7 +204,7 @@ void DrawRect(int x, int y, int w, int h) {
   // sides run.
   const int px0 = std::min(x, xe), px1 = std::max(x, xe) - 1;
   const int py0 = std::min(y, ye), py1 = std::max(y, ye) - 1;
-  const TVec2 s = S().imageScale;
+  const TVec2 s = Draw2DS().imageScale;
   if (px0 == px1 || py0 == py1) {
     // One pixel wide or high: a point or a line over exactly those pixels,
     // with the texture coordinates the quad would give at each pixel centre.
@@ -228,13 +228,13 @@ void DrawRect(int x, int y, int w, int h) {
   const float x1 = static_cast<float>(xe), y1 = static_cast<float>(ye);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
-  Vertex(x0, y0);
+  Vertex2D(x0, y0);
   glTexCoord2f(0, s.y);
-  Vertex(x0, y1);
+  Vertex2D(x0, y1);
   glTexCoord2f(s.x, s.y);
-  Vertex(x1, y1);
+  Vertex2D(x1, y1);
   glTexCoord2f(s.x, 0);
-  Vertex(x1, y0);
+  Vertex2D(x1, y0);
   glEnd();
   RestoreState();
   glFrontFace(GL_CCW);
@@ -248,11 +248,11 @@ void DrawImage(TTexture& texture, int x, int y, int w, int h) {
   texture.Bind(0);
   // A rectangle texture is addressed in pixels.
   if (target == GL_TEXTURE_RECTANGLE)
-    S().imageScale = {static_cast<float>(texture.Width(0)), static_cast<float>(texture.Height(0))};
+    Draw2DS().imageScale = {static_cast<float>(texture.Width(0)), static_cast<float>(texture.Height(0))};
   glEnable(target);
   DrawRect(x, y, w, h);
   glDisable(target);
-  S().imageScale = {1, 1};
+  Draw2DS().imageScale = {1, 1};
 }
 
 Ref<TGLFont> LoadFont(std::string_view path) {
@@ -260,8 +260,8 @@ Ref<TGLFont> LoadFont(std::string_view path) {
   return font->Create(path) ? font : nullptr;
 }
 
-void SetFont(TGLFont* font) { S().font = Ref<TGLFont>(font); }
-TGLFont* GetFont() { return S().font.get(); }
+void SetFont(TGLFont* font) { Draw2DS().font = Ref<TGLFont>(font); }
+TGLFont* GetFont() { return Draw2DS().font.get(); }
 
 void DrawText(std::string_view text, int x, int y) {
   TGLFont* font = CurrentOrDefaultFont();
@@ -289,7 +289,7 @@ namespace render {
 void InitDraw2D() {
   class_registry::Register(TGLFontInfo::StaticClass());
   class_registry::Register(TGLFont::StaticClass());
-  draw2d::S();
+  draw2d::Draw2DS();
   textures::Hooks().drawImage = [](TTexture& texture, float x, float y, float width, float height) {
     draw2d::DrawImage(texture, draw2d::WholePixels(x), draw2d::WholePixels(y), draw2d::WholePixels(width),
                       draw2d::WholePixels(height));

@@ -41,6 +41,8 @@ int GetBlend();
 //@lua global void SetColor(TVec4& color)
 //@lua global void SetColorf(float r, float g, float b, float a) = SetColor(TVec4{r, g, b, a})
 void SetColor(const TVec4& color);
+// The colour that leaves what is drawn as it is.
+inline constexpr TVec4 kWhite{1, 1, 1, 1};
 const TVec4& GetColor();
 // With a rectangle (x, y, width, height) from the top left: stores it and
 // switches the scissor test on over it; with none: clears it and switches

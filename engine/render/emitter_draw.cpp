@@ -25,24 +25,23 @@ namespace engine {
 
 namespace {
 
-constexpr int kQuads = 7;  // GL_QUADS
 constexpr int kSpriteSize = 32;
 
-struct DrawState {
+struct EmitterDrawState {
   Ref<TShader> particles;
   Ref<TTexture> sprite;
 };
 
 // Lives for the library's life (never destroyed).
-DrawState& S() {
-  static auto* s = new DrawState;
+EmitterDrawState& EmitterS() {
+  static auto* s = new EmitterDrawState;
   return *s;
 }
 
 // The engine's particle program, loaded once for all emitters. A missing
 // program is an engine error.
 TShader& ParticleShader() {
-  return render::SpriteProgram(S().particles, "abstract::particles.vert", "abstract::particles.frag",
+  return render::SpriteProgram(EmitterS().particles, "abstract::particles.vert", "abstract::particles.frag",
                                "Particle shader does not exist.");
 }
 
@@ -55,7 +54,7 @@ TMaterial* AsMaterial(Object* o) {
 namespace render {
 
 TTexture& DefaultSpriteTexture() {
-  Ref<TTexture>& slot = S().sprite;
+  Ref<TTexture>& slot = EmitterS().sprite;
   if (!slot) {
     // White, with an alpha that falls from the centre to the rim as the
     // square of the distance left.
@@ -130,7 +129,7 @@ void TEmitter::SortSurface(TCamera& camera, const TMat4* placement) {
                    [](const TParticle& a, const TParticle& b) { return a.distance > b.distance; });
   // A new list each time: the list holds each particle once, however often
   // and by however many views the emitter is sorted.
-  Ref<TElementArray> indices = TElementArray::Create(kQuads, TElementArray::kUnsignedInt);
+  Ref<TElementArray> indices = TElementArray::Create(GL_QUADS, TElementArray::kUnsignedInt);
   indices->data.Resize(static_cast<std::size_t>(n) * 16);
   std::size_t at = 0;
   for (const TParticle& particle : sorted_)

@@ -41,7 +41,7 @@ struct PassState {
 };
 
 // Lives for the library's life (never destroyed).
-PassState& S() {
+PassState& PassS() {
   static auto* s = new PassState;
   return *s;
 }
@@ -56,8 +56,8 @@ constexpr int kTransparentDepthUnit = 8;
 constexpr int kUnits[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
 void BindGeometry(TBuffer& gbuffer) {
-  if (!S().noise) S().noise = LoadTexture("incbin::noise.dds", 0);
-  if (S().noise) S().noise->Bind(kNoiseUnit);
+  if (!PassS().noise) PassS().noise = LoadTexture("incbin::noise.dds", 0);
+  if (PassS().noise) PassS().noise->Bind(kNoiseUnit);
   for (int n : {0, 1})
     if (TTexture* t = gbuffer.GetColorBuffer(n)) t->SetFilter(ENGINE_FILTER_NEAREST);
   if (TTexture* depth = gbuffer.GetDepthBuffer()) {
@@ -364,7 +364,7 @@ int Flipped(const TCamera& camera) {
 // ---- programs -------------------------------------------------------------------------
 
 TShader& AmbientShader(int glow) {
-  Ref<TShader>& slot = S().ambient[glow ? 1 : 0];
+  Ref<TShader>& slot = PassS().ambient[glow ? 1 : 0];
   if (!slot)
     slot = LoadShader("abstract::postfilter.vert", "abstract::ambientlight.frag", glow ? "#define TB_GLOW\n" : "", 120);
   if (!slot) RuntimeError("Failed to load shader \"abstract::ambientlight.frag\".");
@@ -391,8 +391,8 @@ TShader* GetLightShader(int kind, int quality, int specular, int lightTexture, i
   const int options = (specular ? 1 : 0) | (lightTexture ? 2 : 0) | (writeDepth ? 4 : 0) | (cubeShadowMap ? 8 : 0) |
                       (falloff ? 16 : 0) | (writeBackground ? 32 : 0) | (glow ? 64 : 0);
   const int key = (kind - 1) * 4 * 128 + quality * 128 + options;
-  auto found = S().lightShaders.find(key);
-  if (found != S().lightShaders.end()) return found->second.get();
+  auto found = PassS().lightShaders.find(key);
+  if (found != PassS().lightShaders.end()) return found->second.get();
   static const char* const kFragments[] = {"abstract::pointlight.frag", "abstract::directionallight.frag",
                                            "abstract::spotlight.frag"};
   const char* vertex = kind == kDirectionalLightKind ? "abstract::postfilter.vert" : "abstract::lightvolume.vert";
@@ -406,12 +406,12 @@ TShader* GetLightShader(int kind, int quality, int specular, int lightTexture, i
     shader = nullptr;
   }
   if (!shader) log::Error(std::string("Failed to load shader \"") + kFragments[kind - 1] + "\".");
-  ++S().built;
-  S().lightShaders[key] = shader;
+  ++PassS().built;
+  PassS().lightShaders[key] = shader;
   return shader.get();
 }
 
-int LightShaderCount() { return S().built; }
+int LightShaderCount() { return PassS().built; }
 
 float GetLightIntensity(TLight& light) { return light.CallIntensity(); }
 

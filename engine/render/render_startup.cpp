@@ -40,7 +40,7 @@ struct StartupState {
   int wireframe = 0;
 };
 // Never destroyed: no static destructor may outlive the GL context.
-StartupState& S() {
+StartupState& StartupS() {
   static auto* s = new StartupState;
   return *s;
 }
@@ -106,7 +106,7 @@ Ref<TSurface> MakeQueryBox() {
 // The GL side of the start-up, from the banner on. Returns when start-up is
 // done; raises the shading-language error before anything is set up.
 void StartRenderer() {
-  StartupState& s = S();
+  StartupState& s = StartupS();
   log::AppLog("Thornbeam Engine 2.5", 0);
   log::AppLog("Initializing Renderer...", 0);
   // The extension loader was initialised with the window's context.
@@ -163,19 +163,19 @@ void StartRenderer() {
 
 void initRender(TWorld&) {
   if (!script::EngineLuaState()) script::CreateLuaState(0);
-  if (S().done) return;
+  if (StartupS().done) return;
   // Nothing to start without a context: the first world made with a
   // window open starts the renderer.
   if (!platform::GraphicsOpen()) return;
   StartRenderer();
 }
 
-int RenderStarted() { return S().done; }
-TShader* QueryShader() { return S().queryShader.get(); }
-TSurface* QueryBox() { return S().queryBox.get(); }
+int RenderStarted() { return StartupS().done; }
+TShader* QueryShader() { return StartupS().queryShader.get(); }
+TSurface* QueryBox() { return StartupS().queryBox.get(); }
 
 void DrawQueryBox() {
-  StartupState& s = S();
+  StartupState& s = StartupS();
   if (!s.queryShader || !s.queryBox) {
     platform::DrawUnitCube();
     return;
@@ -202,15 +202,15 @@ int MaxBatchSize(int instancing, int vendor) {
 
 int GetShaderModel() { return shader_flags::ShaderModel4() ? 4 : 3; }
 
-int DebugPhysics() { return S().debugPhysics; }
-int DebugEntities() { return S().debugEntities; }
-int DebugLights() { return S().debugLights; }
-int Wireframe() { return S().wireframe; }
-void SetDebugPhysics(int on) { S().debugPhysics = on; }
-void SetDebugEntities(int on) { S().debugEntities = on; }
-void SetDebugLights(int on) { S().debugLights = on; }
+int DebugPhysics() { return StartupS().debugPhysics; }
+int DebugEntities() { return StartupS().debugEntities; }
+int DebugLights() { return StartupS().debugLights; }
+int Wireframe() { return StartupS().wireframe; }
+void SetDebugPhysics(int on) { StartupS().debugPhysics = on; }
+void SetDebugEntities(int on) { StartupS().debugEntities = on; }
+void SetDebugLights(int on) { StartupS().debugLights = on; }
 void SetDebugSceneGraph(int on) { scene::SetDebugSceneGraph(on != 0); }
-void SetWireframe(int on) { S().wireframe = on; }
+void SetWireframe(int on) { StartupS().wireframe = on; }
 
 void OcclusionCulling(int on) {
   if (on == RenderView::OcclusionCulling()) return;

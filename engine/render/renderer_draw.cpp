@@ -34,8 +34,6 @@ namespace engine {
 
 namespace {
 
-constexpr TVec4 kWhite{1, 1, 1, 1};
-
 // The settings a frame changes for itself (below the water, without a sun):
 // the user's values come back on every way out of Draw.
 class RememberedSettings {
@@ -71,7 +69,7 @@ class RememberedSettings {
 // additive blending must not blend the next frame's passes.
 void PlainPassState() {
   draw2d::SetBlend(draw2d::kBlendNone);
-  draw2d::SetColor(kWhite);
+  draw2d::SetColor(draw2d::kWhite);
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -86,7 +84,7 @@ class HostDrawState {
  public:
   HostDrawState() : blend_(draw2d::GetBlend()) { PlainPassState(); }
   ~HostDrawState() {
-    draw2d::SetColor(kWhite);
+    draw2d::SetColor(draw2d::kWhite);
     draw2d::SetBlend(blend_);
   }
   HostDrawState(const HostDrawState&) = delete;
@@ -145,7 +143,7 @@ void TRenderer::DrawFlippedImage(TTexture& texture) {
 void TRenderer::DrawShadowText(const std::string& text, int x, int y) {
   draw2d::SetColor({0, 0, 0, 1});
   draw2d::DrawText(text, x + 1, y + 1);
-  draw2d::SetColor(kWhite);
+  draw2d::SetColor(draw2d::kWhite);
   draw2d::DrawText(text, x, y);
 }
 
@@ -277,7 +275,7 @@ void TRenderer::FillBackground(TLayer& main, TLayer& background, TBuffer& target
     draw2d::DrawRect(0, 0, width, height);
     SetShader(nullptr);
   }
-  draw2d::SetColor(kWhite);
+  draw2d::SetColor(draw2d::kWhite);
 }
 
 void TRenderer::Compose(TCamera& camera, TEntity* sun) {
@@ -371,7 +369,7 @@ void TRenderer::AdaptEye(TBuffer& output, bool fresh) {
     // A new chain starts from this frame's image.
     draw2d::SetBlend(draw2d::kBlendNone);
     glDisable(GL_BLEND);
-    draw2d::SetColor(kWhite);
+    draw2d::SetColor(draw2d::kWhite);
   } else {
     draw2d::SetBlend(draw2d::kBlendAlpha);
     draw2d::SetColor({1, 1, 1, IRISADJUSTMENTSPEED * apptime::Speed()});

@@ -24,8 +24,6 @@ namespace engine {
 
 namespace {
 
-constexpr TVec4 kWhite{1, 1, 1, 1};
-
 // Values a program of the host's own may leave out.
 using render::optional_uniforms::SetFloat;
 using render::optional_uniforms::SetVec2;
@@ -97,7 +95,7 @@ int TRenderer::DrawEffectSSAO(TTexture& color, TTexture& depth, TTexture& surfac
   }
   if (variant != 0 && variant != 1) {
     // No variant: nothing is occluded.
-    draw2d::SetColor(kWhite);
+    draw2d::SetColor(draw2d::kWhite);
     ClearBuffer(kBufferColor);
     return 0;
   }
@@ -187,7 +185,7 @@ int TRenderer::DrawEffectGodRays(TTexture& color, TTexture& depth, TTexture*, TL
     DrawFlippedImage(color);
     SetShader(nullptr);
   }
-  const Overlay add(draw2d::kBlendAdd, kWhite);
+  const Overlay add(draw2d::kBlendAdd, draw2d::kWhite);
   DrawFlippedImage(*blurbuffer[0]->colorbuffer[0]);
   return 0;
 }

@@ -2,12 +2,13 @@
 // adding sequences from model files.
 #include "engine/core/export_frame.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/export_args.h"
 
 using namespace engine;
 
 namespace {
 
-TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
+using exports::Entity;
 
 }  // namespace
 

@@ -49,12 +49,11 @@ float RandomPhase() {
   return std::uniform_real_distribution<float>(0.0f, 360.0f)(rng);
 }
 
-TVec3 DegToRad(const TVec3& v) { return {engine::DegToRad(v.x), engine::DegToRad(v.y), engine::DegToRad(v.z)}; }
-TVec3 RadToDeg(const TVec3& v) { return {engine::RadToDeg(v.x), engine::RadToDeg(v.y), engine::RadToDeg(v.z)}; }
+TVec3 DegreesToRadians(const TVec3& v) { return {engine::DegToRad(v.x), engine::DegToRad(v.y), engine::DegToRad(v.z)}; }
+TVec3 RadiansToDegrees(const TVec3& v) { return {engine::RadToDeg(v.x), engine::RadToDeg(v.y), engine::RadToDeg(v.z)}; }
 
 TBody* BodyOf(const NewtonBody* nb) {
-  if (!nb) return nullptr;
-  return dynamic_cast<TBody*>(static_cast<TEntity*>(physics::NewtonBodyGetUserData(nb)));
+  return dynamic_cast<TBody*>(EntityOf(nb));
 }
 
 }  // namespace
@@ -295,7 +294,7 @@ void TBody::SetVelocity(const TVec3& v, int global) {
 
 void TBody::SetOmega(const TVec3& degrees, int global) {
   if (!Live()) return;
-  const TVec3 w = DegToRad(ToWorld(degrees, global));
+  const TVec3 w = DegreesToRadians(ToWorld(degrees, global));
   physics::NewtonBodySetOmega(newtonBody, &w.x);
   Unfreeze();
 }
@@ -320,13 +319,13 @@ void TBody::AddTorque(const TVec3& v, int global) {
 void TBody::AddForceAtPoint(const TVec3& f, const TVec3& point) {
   const TVec3 r = point - nextmat.Translation();
   force = force + f;
-  torque = torque + RadToDeg(r.Cross(f));
+  torque = torque + RadiansToDegrees(r.Cross(f));
   Unfreeze();
 }
 
 TVec3 TBody::GetVelocityAtPoint(const TVec3& point) {
   const TVec3 r = point - nextmat.Translation();
-  const TVec3 w = DegToRad(GetOmega(1));
+  const TVec3 w = DegreesToRadians(GetOmega(1));
   return GetVelocity(1).Minus(r.Cross(w));
 }
 
@@ -338,7 +337,7 @@ TVec3 TBody::GetVelocity(int global) {
 TVec3 TBody::GetOmega(int global) {
   TVec3 w;
   if (Live()) physics::NewtonBodyGetOmega(newtonBody, &w.x);
-  w = RadToDeg(w);
+  w = RadiansToDegrees(w);
   return global ? w : TFormVector(w, nullptr, this);
 }
 
@@ -396,7 +395,7 @@ void TBody::NewtonApplyForceAndTorque(const NewtonBody* nb, float, int) {
   TWorld* w = TWorld::Current();
   if (!b || b->Hidden() || !w) return;
   if (b->usegravity != 0) b->force = b->force + w->gravity * b->mass;
-  const TVec3 t = DegToRad(b->torque);
+  const TVec3 t = DegreesToRadians(b->torque);
   physics::NewtonBodyAddForce(nb, &b->force.x);
   physics::NewtonBodyAddTorque(nb, &t.x);
   b->force = b->torque = TVec3{};

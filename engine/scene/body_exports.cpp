@@ -2,12 +2,13 @@
 // contact settings. Vectors are taken as given.
 #include "engine/core/export_frame.h"
 #include "engine/scene/body.h"
+#include "engine/scene/export_args.h"
 #include "engine/surface/surface.h"
 
 using namespace engine;
 
 namespace {
-TBody& Body(void* handle) { return exports::Arg<TBody>(handle, "body"); }
+using exports::Body;
 }  // namespace
 
 ENGINE_EXPORT int SetBodyFriction(void* body, float s, float k) {

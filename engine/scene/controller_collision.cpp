@@ -24,10 +24,6 @@ constexpr int kBodyContacts = 64;
 // built at exactly the maximum must count as exactly the maximum.
 constexpr float kSlopeTolerance = 0.01f;
 
-TEntity* EntityOf(const NewtonBody* body) {
-  return body ? static_cast<TEntity*>(physics::NewtonBodyGetUserData(body)) : nullptr;
-}
-
 // Degrees from horizontal of a surface with this normal y.
 float SlopeOf(float ny) { return 90.0f - RadToDeg(std::asin(std::clamp(ny, -1.0f, 1.0f))); }
 

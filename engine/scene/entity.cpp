@@ -49,6 +49,10 @@ TEntity::~TEntity() = default;
 
 bool EntityValid(const TEntity* e) { return e && e->valid == 1; }
 
+TEntity* EntityOf(const NewtonBody* body) {
+  return body ? static_cast<TEntity*>(physics::NewtonBodyGetUserData(body)) : nullptr;
+}
+
 void TEntity::CallHost(HostCallback fn) { host::Call(fn, *this); }
 
 // ---- octree membership ----------------------------------------------------

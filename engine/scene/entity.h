@@ -590,6 +590,9 @@ std::string LowerKey(const std::string& key);
 // True when `e` is a live entity object: not null, an entity, and valid.
 bool EntityValid(const TEntity* e);
 
+// The entity a physics body belongs to (the body's user data); null for null.
+TEntity* EntityOf(const NewtonBody* body);
+
 // While one is alive, new entities join no world and a new world is not made
 // current and gets no physics, render start-up, root group or octree: the
 // script interface's constructor globals make objects so, which stay inert

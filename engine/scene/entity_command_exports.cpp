@@ -7,13 +7,14 @@
 #include "engine/material/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/entity_commands.h"
+#include "engine/scene/export_args.h"
 #include "engine/scene/listener.h"
 
 using namespace engine;
 
 namespace {
 
-TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
+using exports::Entity;
 
 }  // namespace
 

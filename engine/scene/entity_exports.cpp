@@ -4,6 +4,7 @@
 // takes y); rotations, moves and turns are taken as given.
 #include "engine/core/entity_data.h"
 #include "engine/core/export_frame.h"
+#include "engine/scene/export_args.h"
 #include "engine/scene/pivot.h"
 #include "engine/scene/world.h"
 
@@ -11,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
+using exports::Entity;
 
 }  // namespace
 

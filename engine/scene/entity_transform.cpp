@@ -10,13 +10,12 @@
 #include "engine/physics/physics_binding.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/group.h"
+#include "engine/scene/space_transform.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
 namespace {
-
-const TMat4* MatOf(const TEntity* e) { return e ? &e->mat : nullptr; }
 
 TVec3 Vec3Of(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -95,7 +94,7 @@ void TEntity::Move(const float* v, int flag) {
     mat.tx = t.x, mat.ty = t.y, mat.tz = t.z;
     position = parent ? TFormPointMat(t, nullptr, &parent->mat) : t;
   } else {
-    position = position.Plus(TFormVectorMat(d, &mat, MatOf(parent.get())));
+    position = position.Plus(TFormVectorMat(d, &mat, SpaceMatrix(parent.get())));
   }
   UpdateMatrix(1);
 }
@@ -128,7 +127,7 @@ void TEntity::Translatef(float x, float y, float z, int global) {
 void TEntity::Translate(const float* v, int global) {
   const TVec3 d = Vec3Of(v);
   if (global)
-    position = TFormPointMat(mat.Translation().Plus(d), nullptr, MatOf(parent.get()));
+    position = TFormPointMat(mat.Translation().Plus(d), nullptr, SpaceMatrix(parent.get()));
   else
     position = position.Plus(d);
   UpdateMatrix(1);
@@ -164,7 +163,7 @@ void TEntity::AlignToVector(const float* v, int axis, float rate, float roll) {
   }
   if (axis == 3) return;
   SwapAxisRows(mat, axis);
-  quaternion = TFormQuatMat(mat.Rotation(), nullptr, MatOf(parent.get()));
+  quaternion = TFormQuatMat(mat.Rotation(), nullptr, SpaceMatrix(parent.get()));
   rotation = quaternion.ToEuler();
   DoUpdateMatrixStuff();
   UpdateChildren();
@@ -228,7 +227,7 @@ void TEntity::GetNewtonBodyMatrix() {
 }
 
 void TEntity::UpdateLocalOrientation() {
-  const TMat4* p = MatOf(parent.get());
+  const TMat4* p = SpaceMatrix(parent.get());
   position = TFormPointMat(mat.Translation(), nullptr, p);
   quaternion = TFormQuatMat(mat.Rotation(), nullptr, p);
   rotation = quaternion.ToEuler();

@@ -4,6 +4,7 @@
 #include "engine/core/error.h"
 #include "engine/core/export_frame.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/export_args.h"
 #include "engine/scene/group_commands.h"
 #include "engine/scene/world.h"
 
@@ -14,7 +15,7 @@ namespace {
 using HostVisitor = int (*)(void* entity, void* extra);
 
 TGroup& Group(void* handle) { return exports::Arg<TGroup>(handle, "group"); }
-TEntity& Entity(void* handle) { return exports::Arg<TEntity>(handle, "entity"); }
+using exports::Entity;
 
 // The host's visitor and extra value, handed to the walks as their extra.
 struct Visit {

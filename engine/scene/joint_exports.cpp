@@ -3,12 +3,13 @@
 // are taken as given.
 #include "engine/core/export_frame.h"
 #include "engine/scene/body.h"
+#include "engine/scene/export_args.h"
 #include "engine/scene/joint_commands.h"
 
 using namespace engine;
 
 namespace {
-TBody& Body(void* handle, const char* what) { return exports::Arg<TBody>(handle, what); }
+using exports::Body;
 TJoint& Joint(void* handle) { return exports::Arg<TJoint>(handle, "joint"); }
 }  // namespace
 

@@ -16,22 +16,6 @@ TMat4 LibraryMatrix(const TBody& b) {
   return m;
 }
 
-// Holds the physics world's critical section for a scope.
-class WorldLock {
- public:
-  explicit WorldLock(NewtonWorld* w) : w_(w) {
-    if (w_) physics::NewtonWorldCriticalSectionLock(w_);
-  }
-  ~WorldLock() {
-    if (w_) physics::NewtonWorldCriticalSectionUnlock(w_);
-  }
-  WorldLock(const WorldLock&) = delete;
-  WorldLock& operator=(const WorldLock&) = delete;
-
- private:
-  NewtonWorld* w_;
-};
-
 }  // namespace
 
 const ClassInfo& TJointFixed::StaticClass() {
@@ -67,7 +51,7 @@ void TJointFixed::NewtonUserBilateralCallBack(const NewtonJoint* handle, float t
 
 void TJointFixed::SubmitConstraint(float, int) {
   if (!parent || !child || !world || !parent->Live() || !child->Live()) return;
-  WorldLock lock(world->newtonWorld);
+  physics::WorldLock lock(world->newtonWorld);
   const TMat4 pm = LibraryMatrix(*parent), cm = LibraryMatrix(*child);
   const TVec3 anchor = pm.TimesPoint(childrelativeposition);
   const TVec3 origin = cm.Translation();

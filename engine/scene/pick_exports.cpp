@@ -4,6 +4,7 @@
 // Points are taken as given.
 #include "engine/core/export_frame.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/export_args.h"
 #include "engine/scene/pick.h"
 #include "engine/scene/render_view.h"
 #include "engine/surface/surface.h"
@@ -12,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-TEntity& Entity(void* handle, const char* what) { return exports::Arg<TEntity>(handle, what); }
+using exports::Entity;
 
 RenderView& Camera(void* handle) {
   TEntity& e = Entity(handle, "camera");

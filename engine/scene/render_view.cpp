@@ -14,7 +14,7 @@ struct DrawState {
   int frustumTest = 1;
 };
 // Never destroyed: no static destructor may outlive the libraries it names.
-DrawState& S() {
+DrawState& ViewS() {
   static auto* s = new DrawState;
   return *s;
 }
@@ -23,13 +23,13 @@ DrawState& S() {
 
 TVec3 RenderView::Position() { return ViewEntity().mat.Translation(); }
 
-int RenderView::RenderPass() { return S().renderPass; }
-void RenderView::AdvanceRenderPass() { ++S().renderPass; }
+int RenderView::RenderPass() { return ViewS().renderPass; }
+void RenderView::AdvanceRenderPass() { ++ViewS().renderPass; }
 
-int RenderView::OcclusionCulling() { return S().occlusionCulling; }
-void RenderView::SetOcclusionCulling(int mode) { S().occlusionCulling = mode; }
-int RenderView::FrustumTest() { return S().frustumTest; }
-void RenderView::SetFrustumTest(int mode) { S().frustumTest = mode; }
+int RenderView::OcclusionCulling() { return ViewS().occlusionCulling; }
+void RenderView::SetOcclusionCulling(int mode) { ViewS().occlusionCulling = mode; }
+int RenderView::FrustumTest() { return ViewS().frustumTest; }
+void RenderView::SetFrustumTest(int mode) { ViewS().frustumTest = mode; }
 
 void RenderView::DrawUnitCube() {
   if (auto fn = scene::Hooks().view.drawUnitCube)

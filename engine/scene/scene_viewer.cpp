@@ -9,7 +9,7 @@ namespace {
 struct DebugState {
   bool debugSceneGraph = false;
 };
-DebugState& S() {
+DebugState& DebugS() {
   static auto* s = new DebugState;
   return *s;
 }
@@ -37,8 +37,8 @@ int SceneViewer::CountAABBPointsInFrustum(const TAABB& box) {
 
 namespace scene {
 
-bool DebugSceneGraph() { return S().debugSceneGraph; }
-void SetDebugSceneGraph(bool on) { S().debugSceneGraph = on; }
+bool DebugSceneGraph() { return DebugS().debugSceneGraph; }
+void SetDebugSceneGraph(bool on) { DebugS().debugSceneGraph = on; }
 
 }  // namespace scene
 

@@ -4,24 +4,22 @@
 
 namespace engine {
 
-namespace {
-const TMat4* MatOf(const TEntity* e) { return e ? &e->mat : nullptr; }
-}  // namespace
+const TMat4* SpaceMatrix(const TEntity* e) { return e ? &e->mat : nullptr; }
 
 TVec3 TFormPoint(const TVec3& p, const TEntity* src, const TEntity* dst) {
-  return TFormPointMat(p, MatOf(src), MatOf(dst));
+  return TFormPointMat(p, SpaceMatrix(src), SpaceMatrix(dst));
 }
 
 TVec3 TFormVector(const TVec3& v, const TEntity* src, const TEntity* dst) {
-  return TFormVectorMat(v, MatOf(src), MatOf(dst));
+  return TFormVectorMat(v, SpaceMatrix(src), SpaceMatrix(dst));
 }
 
 TVec3 TFormNormal(const TVec3& n, const TEntity* src, const TEntity* dst) {
-  return TFormNormalMat(n, MatOf(src), MatOf(dst));
+  return TFormNormalMat(n, SpaceMatrix(src), SpaceMatrix(dst));
 }
 
 TQuat TFormQuat(const TQuat& q, const TEntity* src, const TEntity* dst) {
-  return TFormQuatMat(q, MatOf(src), MatOf(dst));
+  return TFormQuatMat(q, SpaceMatrix(src), SpaceMatrix(dst));
 }
 
 TPlane TFormPlane(TPlane& plane, const TEntity* src, const TEntity* dst) {

@@ -10,6 +10,11 @@
 namespace engine {
 
 class TEntity;
+struct TMat4;
+
+// The global matrix of an entity's space: its own, null (world space) for
+// null.
+const TMat4* SpaceMatrix(const TEntity* e);
 
 //@lua global TVec3 TFormPoint(TVec3& point, TEntity* source, TEntity* destination)
 TVec3 TFormPoint(const TVec3& p, const TEntity* src, const TEntity* dst);

@@ -44,10 +44,6 @@ std::array<NewtonWorldConvexCastReturnInfo, kMaxCastContacts>& Contacts() {
   return *c;
 }
 
-TEntity* EntityOf(const NewtonBody* body) {
-  return body ? static_cast<TEntity*>(physics::NewtonBodyGetUserData(body)) : nullptr;
-}
-
 // The chassis's latest physics matrix with unit axes.
 TMat4 PhysicsFrame(const TBody& chassis) { return chassis.nextmat.Normalize(); }
 

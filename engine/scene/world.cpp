@@ -21,7 +21,7 @@ struct WorldState {
   bool physicsUpdating = false;
 };
 // Never destroyed: no static destructor may reach into unloaded libraries.
-WorldState& S() {
+WorldState& WorldS() {
   static auto* s = new WorldState;
   return *s;
 }
@@ -72,14 +72,14 @@ TWorld::TWorld()
       visibleentities(NewList()),
       nodeupdatelist(NewList()),
       cuedchannels(NewList()) {
-  S().live.push_back(this);
+  WorldS().live.push_back(this);
   if (DetachedConstruction::Active()) return;
   // The render start-up may run the start-up scripts, which may make worlds
   // and frameworks of their own (each made current in turn) and collect:
   // the world being made holds itself until its maker takes it, and is
   // whole (root group, octree) before any script can reach it.
   Ref<TWorld> self(this);
-  Ref<TWorld> previous = S().current;
+  Ref<TWorld> previous = WorldS().current;
   SetCurrent(this);
   try {
     CreatePhysicsWorld();
@@ -88,8 +88,8 @@ TWorld::TWorld()
     if (auto startup = scene::Hooks().world.renderStartup) startup(*this);
   } catch (...) {
     // A world that failed half-way is not left current, nor listed.
-    std::erase(S().live, this);
-    if (S().current.get() == this) S().current = previous;
+    std::erase(WorldS().live, this);
+    if (WorldS().current.get() == this) WorldS().current = previous;
     if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
     newtonWorld = nullptr;
     throw;
@@ -103,7 +103,7 @@ void TWorld::CreatePhysicsWorld() {
   // checks for it) the world simply has no physics.
   if (physics::LibraryLoaded()) {
     newtonWorld = physics::NewtonCreate();
-    physics::NewtonSetSolverModel(newtonWorld, S().physicsQuality);
+    physics::NewtonSetSolverModel(newtonWorld, WorldS().physicsQuality);
     physics::NewtonSetFrictionModel(newtonWorld, 2);
   }
   SetSize({kDefaultSize, kDefaultSize, kDefaultSize});
@@ -111,14 +111,14 @@ void TWorld::CreatePhysicsWorld() {
     NewtonDefaultGroupID = physics::NewtonMaterialGetDefaultGroupID(newtonWorld);
     physics::NewtonMaterialSetCollisionCallback(newtonWorld, NewtonDefaultGroupID, NewtonDefaultGroupID, nullptr,
                                                      &TWorld::NewtonOnAABBOverlap, &TWorld::NewtonContactsProcess);
-    physics::NewtonSetPlatformArchitecture(newtonWorld, S().physicsQuality);
+    physics::NewtonSetPlatformArchitecture(newtonWorld, WorldS().physicsQuality);
     physics::NewtonSetThreadsCount(newtonWorld, 1);
   }
 }
 
 TWorld::~TWorld() {
   Clear();
-  std::erase(S().live, this);
+  std::erase(WorldS().live, this);
   if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
   newtonWorld = nullptr;
   // Children hold their parent node: freeing the tree unties them, or it
@@ -134,11 +134,11 @@ int TWorld::Free() {
   // destroyed, and the physics library is unloaded after them.
   if (newtonWorld && physics::LibraryLoaded()) physics::NewtonDestroy(newtonWorld);
   newtonWorld = nullptr;
-  if (S().current.get() == this) S().current.reset();
+  if (WorldS().current.get() == this) WorldS().current.reset();
   return 0;
 }
 
-std::vector<Ref<TWorld>> TWorld::Live() { return {S().live.begin(), S().live.end()}; }
+std::vector<Ref<TWorld>> TWorld::Live() { return {WorldS().live.begin(), WorldS().live.end()}; }
 
 int TWorld::ActiveBodies() const {
   int n = 0;
@@ -249,15 +249,15 @@ void TWorld::RemoveActiveBody(const TEntity* body) {
   }
 }
 
-TWorld* TWorld::Current() { return S().current.get(); }
+TWorld* TWorld::Current() { return WorldS().current.get(); }
 void TWorld::SetCurrent(TWorld* w) {
-  S().current = Ref<TWorld>(w);
+  WorldS().current = Ref<TWorld>(w);
   ShaderEnv().ambientLight = w ? &w->AmbientLight : nullptr;
 }
 
-int TWorld::PhysicsQuality() { return S().physicsQuality; }
-void TWorld::SetPhysicsQuality(int quality) { S().physicsQuality = quality; }
-bool TWorld::PhysicsUpdating() { return S().physicsUpdating; }
-void TWorld::SetPhysicsUpdating(bool on) { S().physicsUpdating = on; }
+int TWorld::PhysicsQuality() { return WorldS().physicsQuality; }
+void TWorld::SetPhysicsQuality(int quality) { WorldS().physicsQuality = quality; }
+bool TWorld::PhysicsUpdating() { return WorldS().physicsUpdating; }
+void TWorld::SetPhysicsUpdating(bool on) { WorldS().physicsUpdating = on; }
 
 }  // namespace engine

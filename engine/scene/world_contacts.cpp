@@ -30,31 +30,14 @@ std::exception_ptr& KeptError() {
   return *e;
 }
 
-int Now() { return static_cast<int>(platform::MilliSecs()); }
-
-// The physics world's critical section for the length of a callback.
-class WorldLock {
- public:
-  explicit WorldLock(const NewtonBody* body) : world_(body ? physics::NewtonBodyGetWorld(body) : nullptr) {
-    if (world_) physics::NewtonWorldCriticalSectionLock(world_);
-  }
-  ~WorldLock() {
-    if (world_) physics::NewtonWorldCriticalSectionUnlock(world_);
-  }
-  WorldLock(const WorldLock&) = delete;
-  WorldLock& operator=(const WorldLock&) = delete;
-
- private:
-  const NewtonWorld* world_;
-};
-
-// The entity a physics body carries, or null.
-TEntity* EntityOf(const NewtonBody* body) {
-  return body ? static_cast<TEntity*>(physics::NewtonBodyGetUserData(body)) : nullptr;
+// The physics world of a callback's body, locked for the length of the
+// callback.
+physics::WorldLock LockWorldOf(const NewtonBody* body) {
+  return physics::WorldLock(body ? physics::NewtonBodyGetWorld(body) : nullptr);
 }
 
 void AddCallbackTime(TEntity& e, int since) {
-  if (e.world) e.world->physicscallbacktime += Now() - since;
+  if (e.world) e.world->physicscallbacktime += platform::MilliSecsInt() - since;
 }
 
 // The body collision filter (callback id 101): (entity, other) -> 0 vetoes.
@@ -65,8 +48,8 @@ int PassesFilter(TEntity& e, TEntity& other) {
 }
 
 int PairTest(const NewtonBody* body0, const NewtonBody* body1) {
-  WorldLock lock(body0);
-  const int t0 = Now();
+  const physics::WorldLock lock = LockWorldOf(body0);
+  const int t0 = platform::MilliSecsInt();
   Ref<TEntity> e0(EntityOf(body0)), e1(EntityOf(body1));
   if (!e0 || !e1) return 0;
   if (!PassesFilter(*e0, *e1) || !PassesFilter(*e1, *e0)) return 0;
@@ -80,7 +63,7 @@ int PairTest(const NewtonBody* body0, const NewtonBody* body1) {
 }
 
 int ContactProcess(const NewtonMaterial* material, const NewtonBody* body0, const NewtonBody* body1, int thread) {
-  const int t0 = Now();
+  const int t0 = platform::MilliSecsInt();
   Ref<TEntity> e0(EntityOf(body0)), e1(EntityOf(body1));
   if (!e0 || !e1) return 0;
 
@@ -142,7 +125,7 @@ int TWorld::NewtonContactsProcess(const NewtonJoint* contactJoint, float timeste
   try {
     const NewtonBody* body0 = physics::NewtonJointGetBody0(contactJoint);
     const NewtonBody* body1 = physics::NewtonJointGetBody1(contactJoint);
-    WorldLock lock(body0);
+    const physics::WorldLock lock = LockWorldOf(body0);
     NewtonContact* next = nullptr;
     for (NewtonContact* c = physics::NewtonContactJointGetFirstContact(contactJoint); c; c = next) {
       next = physics::NewtonContactJointGetNextContact(contactJoint, c);

@@ -27,8 +27,6 @@ namespace engine {
 
 namespace {
 
-int Now() { return static_cast<int>(platform::MilliSecs()); }
-
 // Sets the physics-updating flag for the length of an update and puts back
 // what it was (an update started from a callback of another leaves that
 // one's flag as it found it).
@@ -94,7 +92,7 @@ int TWorld::RunUpdate(float speed) {
   const scene::WorldUpdateHooks& hooks = scene::Hooks().update;
   const bool physicsWorld = newtonWorld && physics::LibraryLoaded();
 
-  updatetime = Now();
+  updatetime = platform::MilliSecsInt();
   if (physicsWorld) physics::NewtonSetSolverModel(newtonWorld, PhysicsQuality());
   TSource::CollectGarbage();
   ++updateticks;
@@ -103,7 +101,7 @@ int TWorld::RunUpdate(float speed) {
 
   {
     PhysicsUpdatingScope updating;
-    physicsTime = Now();
+    physicsTime = platform::MilliSecsInt();
     physicscallbacktime = 0;
 
     const int threads = physicsWorld ? std::clamp(physics::NewtonGetThreadsCount(newtonWorld), 1, kPhysicsThreadRows)
@@ -136,7 +134,7 @@ int TWorld::RunUpdate(float speed) {
       script::CallGlobalHook("UpdatePhysicsHook", this);
       RunModelHooks(*updatephysicsmodels, "UpdatePhysics");
     }
-    physicsTime = Now() - physicsTime;
+    physicsTime = platform::MilliSecsInt() - physicsTime;
 
     // The moved bodies. With no step taken the rows were not reset: the
     // bodies of the last step are shown again at the new fraction.
@@ -162,7 +160,7 @@ int TWorld::RunUpdate(float speed) {
 
   for (auto& e : updateentities->Items<TEntity>())
     if (e->valid) host::Call(e->UpdateCallback, *e);
-  updatetime = Now() - updatetime;
+  updatetime = platform::MilliSecsInt() - updatetime;
   return 0;
 }
 

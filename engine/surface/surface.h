@@ -169,6 +169,8 @@ class TSurface : public Object {
   int Lock();
   //@lua int Unlock()
   int Unlock();
+  // True while the vertices are mapped for writing (between Lock and Unlock).
+  bool Locked() const { return vertexarray && vertexarray->Locked(); }
 
   // ---- Geometry operations (surface_geometry.cpp) ----
   int UpdateNormals(int smoothing);

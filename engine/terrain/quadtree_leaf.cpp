@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::size_t kMatrixFloats = 16;
 
-std::size_t At(int i) { return static_cast<std::size_t>(i); }
-
 // True while the layer's scene collision may be used.
 bool SceneLive(const TVegetationLayer& l) {
   return l.scene && l.scene->newtonCollision && shapes::Live(l.scene->generation) && physics::LibraryLoaded();

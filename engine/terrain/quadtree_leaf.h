@@ -76,6 +76,8 @@ class TQuadTreeLeaf : public TQuadTreeNode {
   float InstanceRadius(int layer, int index) const;
 
  private:
+  // An index into the per-layer and per-instance arrays.
+  static std::size_t At(int i) { return static_cast<std::size_t>(i); }
   // Grows the layer's arrays to hold one more instance.
   void Grow(int layer);
   // Removes every proxy of the layer from the layer's scene collision.

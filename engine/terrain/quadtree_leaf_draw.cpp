@@ -12,8 +12,6 @@ namespace engine {
 
 namespace {
 
-std::size_t At(int i) { return static_cast<std::size_t>(i); }
-
 float Distance(const TVec3& a, const TVec3& b) {
   const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
   return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));

@@ -17,6 +17,7 @@
 #include "engine/core/stream.h"
 #include "engine/platform/graphics.h"
 #include "engine/texture/gl_pixel_store.h"
+#include "engine/texture/jpeg_errors.h"
 #include "engine/texture/texture_commands.h"
 
 namespace engine {
@@ -66,23 +67,13 @@ Ref<TPixmap> DecodePng(const std::vector<std::uint8_t>& bytes) {
   return pixmap;
 }
 
-struct JpegError {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
-
 // RGBA rows of width * 4 bytes (alpha 255) in a malloc'd block the caller
 // frees; null on failure. No C++ object lives in this frame.
 unsigned char* DecodeJpegRows(const unsigned char* bytes, unsigned long size, int* width, int* height) {
   jpeg_decompress_struct info;
-  JpegError error;
+  JpegErrors error;
   unsigned char* volatile out = nullptr;
-  info.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = JpegFail;
-  error.manager.output_message = JpegQuiet;
+  info.err = error.Manager();
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     std::free(out);

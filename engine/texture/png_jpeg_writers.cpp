@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "engine/texture/image_writers.h"
+#include "engine/texture/jpeg_errors.h"
 #include "engine/texture/pixmap.h"
 
 namespace engine {
@@ -56,22 +57,12 @@ bool EncodePng(png_bytep* rows, int width, int height, int colorType, int level,
   return true;
 }
 
-struct JpegError {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-void JpegErrorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
-void JpegMessage(j_common_ptr) {}
-
 // On success *buffer holds *size bytes that the caller frees with free().
 bool EncodeJpeg(JSAMPROW* rows, int width, int height, int components, int quality, unsigned char** buffer,
                 unsigned long* size) {
   jpeg_compress_struct cinfo;
-  JpegError error;
-  cinfo.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = JpegErrorExit;
-  error.manager.output_message = JpegMessage;
+  JpegErrors error;
+  cinfo.err = error.Manager();
   if (setjmp(error.jump)) {
     jpeg_destroy_compress(&cinfo);
     return false;

@@ -223,4 +223,31 @@ double Rms(const engine::audio::SoundSample& s, int channel, int from, int to) {
   return std::sqrt(sum / (to - from));
 }
 
+namespace {
+int gRefusals = 0;
+int gOpens = 0;
+LPALCOPENDEVICE gRealOpen = nullptr;
+ALCdevice* FlakyOpen(const ALCchar* name) {
+  ++gOpens;
+  if (gRefusals > 0) {
+    --gRefusals;
+    return nullptr;
+  }
+  return gRealOpen(name);
+}
+}  // namespace
+
+void InstallFlakyDeviceOpen(int refusals) {
+  gRealOpen = engine::audio::alcOpenDevice;
+  engine::audio::alcOpenDevice = &FlakyOpen;
+  gRefusals = refusals;
+  gOpens = 0;
+}
+
+void RestoreDeviceOpen() {
+  if (gRealOpen) engine::audio::alcOpenDevice = gRealOpen;
+}
+
+int DeviceOpens() { return gOpens; }
+
 }  // namespace audio_test

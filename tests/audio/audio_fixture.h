@@ -64,6 +64,14 @@ class Recording {
   std::uintmax_t markedBytes_ = 0;
 };
 
+// A device that is missing at first and appears later: puts an open into
+// the bound library that refuses the next `refusals` opens, then opens the
+// real device, and counts every open. The library's own open comes back
+// with RestoreDeviceOpen, or when the library is bound again.
+void InstallFlakyDeviceOpen(int refusals);
+void RestoreDeviceOpen();
+int DeviceOpens();
+
 // Root mean square of one channel (0 or 1) of stereo 16-bit frames
 // [from, to).
 double Rms(const engine::audio::SoundSample& s, int channel, int from, int to);

@@ -130,25 +130,9 @@ TEST_F(Binding, FirstStartSetsListenerAndLinearModel) {
   EXPECT_EQ(std::vector<float>(orient, orient + 6), (std::vector<float>{1, 0, 0, 0, 1, 0}));
 }
 
-// A device that is missing at first and appears later.
-int g_refusals = 0;
-int g_opens = 0;
-LPALCOPENDEVICE g_realOpen = nullptr;
-ALCdevice* FlakyOpen(const ALCchar* name) {
-  ++g_opens;
-  if (g_refusals > 0) {
-    --g_refusals;
-    return nullptr;
-  }
-  return g_realOpen(name);
-}
-
 TEST_F(Binding, NoDeviceIsSilentAndRetriedAtTheNextOperation) {
   ASSERT_NE(audio::LoadOpenAL(), nullptr);
-  g_realOpen = audio::alcOpenDevice;
-  audio::alcOpenDevice = &FlakyOpen;
-  g_refusals = 2;
-  g_opens = 0;
+  InstallFlakyDeviceOpen(2);
 
   const std::string path = ToneFile("nodevice.wav", 50);
   const int liveBefore = TSource::LiveCount();
@@ -165,7 +149,7 @@ TEST_F(Binding, NoDeviceIsSilentAndRetriedAtTheNextOperation) {
     EXPECT_EQ(source->GetState(), TSource::kStopped);
     EXPECT_EQ(audio::EAXEffect(1, 1.0f), 0);  // the device appears here
     EXPECT_TRUE(audio::Running());
-    EXPECT_EQ(g_opens, 3);
+    EXPECT_EQ(DeviceOpens(), 3);
 
     // The source made without a device gets a voice when played, with the
     // buffer the sound gets now and the volume set before.
@@ -177,7 +161,7 @@ TEST_F(Binding, NoDeviceIsSilentAndRetriedAtTheNextOperation) {
     audio::alGetSourcef(static_cast<ALuint>(source->id), AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.5f);
   }
-  audio::alcOpenDevice = g_realOpen;
+  RestoreDeviceOpen();
   Collector::Collect();
   EXPECT_EQ(TSource::LiveCount() - TSource::PendingCount(), liveBefore);
 }

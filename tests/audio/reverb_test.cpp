@@ -91,34 +91,23 @@ TEST_F(Reverb, EffectSlotFollowsTheLastChoice) {
   EXPECT_EQ(audio::alGetError(), AL_NO_ERROR);
 }
 
-// A device with or without the extension, and one that is missing at first.
-int g_refusals = 0;
+// A device with or without the extension (and one that is missing at
+// first: InstallFlakyDeviceOpen).
 bool g_efx = true;
-LPALCOPENDEVICE g_realOpen = nullptr;
-ALCdevice* FlakyOpen(const ALCchar* name) {
-  if (g_refusals > 0) {
-    --g_refusals;
-    return nullptr;
-  }
-  return g_realOpen(name);
-}
 ALCboolean Extension(ALCdevice*, const ALCchar*) { return g_efx ? ALC_TRUE : ALC_FALSE; }
 
 TEST_F(Reverb, SupportIsAskedOfAnOpenDeviceOnly) {
   ASSERT_NE(audio::LoadOpenAL(), nullptr);
-  g_realOpen = audio::alcOpenDevice;
-  audio::alcOpenDevice = &FlakyOpen;
+  InstallFlakyDeviceOpen(1);
   audio::alcIsExtensionPresent = &Extension;
   g_efx = true;
-  g_refusals = 1;
   EXPECT_EQ(audio::EAXSupported(), 0);  // no device yet: not remembered
   EXPECT_EQ(audio::EAXSupported(), 1);
 
   // Without the extension nothing is made.
   audio::StopOpenAL();
   ASSERT_NE(audio::LoadOpenAL(), nullptr);
-  g_realOpen = audio::alcOpenDevice;
-  audio::alcOpenDevice = &FlakyOpen;
+  InstallFlakyDeviceOpen(0);
   audio::alcIsExtensionPresent = &Extension;
   g_efx = false;
   EXPECT_EQ(audio::EAXEffect(3, 1.0f), 0);

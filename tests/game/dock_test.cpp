@@ -19,7 +19,7 @@ const std::string kAvailableBytes = std::string("Verf") + static_cast<char>(0xFC
 const std::string kDockTitleBytes = std::string("Ausr") + static_cast<char>(0xFC) + "stungsdock";
 const std::string kEquipmentBytes = std::string("Ausr") + static_cast<char>(0xFC) + "stung";
 
-sw::EquipmentItem Item(const std::string& name, int slot, int price, bool installed = false) {
+sw::EquipmentItem PricedItem(const std::string& name, int slot, int price, bool installed = false) {
   sw::EquipmentItem item(name, 0, slot, 0, price);
   item.installed = installed;
   if (slot == 1) item.stat3 = 5, item.stat4 = 0.5f;   // energy per shot, seconds between shots
@@ -74,12 +74,12 @@ class DockTest : public swtest::InterfaceTest {
 };
 
 TEST_F(DockTest, SetupListsSpareAndInstalledItemsAndTheOfferOfThePage) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
-  g.ship.equipment.push_back(Item("Schild A", 5, 800));
-  g.ship.equipment.push_back(Item("Kanone", 1, 3000, true));
-  g.ship.equipment.push_back(Item("Batterie B", 3, 600, true));
-  station.equipmentOffer.push_back(Item("Laser II", 1, 2500));
-  station.equipmentOffer.push_back(Item("Reaktor R", 2, 4000));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
+  g.ship.equipment.push_back(PricedItem("Schild A", 5, 800));
+  g.ship.equipment.push_back(PricedItem("Kanone", 1, 3000, true));
+  g.ship.equipment.push_back(PricedItem("Batterie B", 3, 600, true));
+  station.equipmentOffer.push_back(PricedItem("Laser II", 1, 2500));
+  station.equipmentOffer.push_back(PricedItem("Reaktor R", 2, 4000));
   Dock();
   const sw::StationMenu& m = Menu();
   EXPECT_EQ(m.dockPage, 1);
@@ -107,7 +107,7 @@ TEST_F(DockTest, SetupListsSpareAndInstalledItemsAndTheOfferOfThePage) {
 }
 
 TEST_F(DockTest, WithoutAStationOnlyTheOriginIsSet) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
   sw::SetupEquipmentDock(g);
   EXPECT_EQ(std::make_pair(Menu().dockX, Menu().dockY), std::make_pair(62, 60));
   EXPECT_TRUE(Menu().inventoryList.entries.empty());
@@ -123,7 +123,7 @@ TEST_F(DockTest, BuyingCostsThePriceAndSellingPaysHalf) {
     g.player.money = 30000;
     g.ship.equipment.clear();
     station.equipmentOffer.clear();
-    station.equipmentOffer.push_back(Item("Laser", 1, price));
+    station.equipmentOffer.push_back(PricedItem("Laser", 1, price));
     Dock();
     Press(Offer(0));
     Press(BuySell());
@@ -143,7 +143,7 @@ TEST_F(DockTest, BuyingCostsThePriceAndSellingPaysHalf) {
 }
 
 TEST_F(DockTest, BuyingNeedsTheMoneyAndRoomAmongTheSpareItems) {
-  station.equipmentOffer.push_back(Item("Laser", 1, 1500));
+  station.equipmentOffer.push_back(PricedItem("Laser", 1, 1500));
   g.player.money = 1499;
   Dock();
   Press(Offer(0));
@@ -158,7 +158,7 @@ TEST_F(DockTest, BuyingNeedsTheMoneyAndRoomAmongTheSpareItems) {
   EXPECT_EQ(g.ship.equipment.size(), 1u);
   // Ten spare items of the page's slots: no more.
   g.player.money = 100000;
-  for (int i = 0; i < 9; ++i) g.ship.equipment.push_back(Item("Laser", 1, 1500));
+  for (int i = 0; i < 9; ++i) g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
   sw::FillEquipmentDock(g);
   Press(Offer(0));
   Press(BuySell());
@@ -167,7 +167,7 @@ TEST_F(DockTest, BuyingNeedsTheMoneyAndRoomAmongTheSpareItems) {
 }
 
 TEST_F(DockTest, InstallingIntoAnEmptyCellCostsTheFeeAndArmsTheShip) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
   Dock();
   Press(Inventory(0));
   EXPECT_EQ(Menu().dockSelection, &ShipItem(0));
@@ -182,8 +182,8 @@ TEST_F(DockTest, InstallingIntoAnEmptyCellCostsTheFeeAndArmsTheShip) {
 }
 
 TEST_F(DockTest, PressingOnAnInstalledItemSwapsTheTwo) {
-  g.ship.equipment.push_back(Item("Kanone", 1, 3000, true));
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
+  g.ship.equipment.push_back(PricedItem("Kanone", 1, 3000, true));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
   Dock();
   Press(Inventory(0));
   Press(Weapons(0));
@@ -213,7 +213,7 @@ TEST_F(DockTest, InstallationsThatAreRefused) {
   for (const Case& c : cases) {
     g.player.money = c.money;
     g.ship.equipment.clear();
-    g.ship.equipment.push_back(Item("Teil", c.selectedSlot, 500));
+    g.ship.equipment.push_back(PricedItem("Teil", c.selectedSlot, 500));
     Dock();
     Press(PageButton(c.page));
     Press(Inventory(0));
@@ -227,7 +227,7 @@ TEST_F(DockTest, InstallationsThatAreRefused) {
 }
 
 TEST_F(DockTest, AShieldGoesIntoTheShieldSlotOfPageTwo) {
-  g.ship.equipment.push_back(Item("Schild A", 5, 800));
+  g.ship.equipment.push_back(PricedItem("Schild A", 5, 800));
   Dock();
   Press(PageButton(2));
   EXPECT_EQ(Menu().dockPage, 2);
@@ -258,8 +258,8 @@ TEST_F(DockTest, PageTwoShowsItsFourListsFiftyPixelsApart) {
 }
 
 TEST_F(DockTest, ARightPressRemovesAnInstalledItemAndDisarmsTheShip) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500, true));
-  g.ship.equipment.push_back(Item("Kanone", 1, 3000, true));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500, true));
+  g.ship.equipment.push_back(PricedItem("Kanone", 1, 3000, true));
   Dock();
   sw::RecomputeShipStats(g.ship);
   ASSERT_EQ(g.ship.weaponMountCount, 2);
@@ -278,7 +278,7 @@ TEST_F(DockTest, ARightPressRemovesAnInstalledItemAndDisarmsTheShip) {
 }
 
 TEST_F(DockTest, PressesWithinTheCooldownAreIgnored) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
   Dock();
   Press(Inventory(0));
   engine.appTime += 499;
@@ -306,9 +306,9 @@ TEST_F(DockTest, HoldingAPageButtonSwitchesOncePer750Milliseconds) {
 
 TEST_F(DockTest, ListsOfAHiddenPageAreNotHit) {
   // Page 1 drew the weapons list where page 2 draws the shield and battery.
-  g.ship.equipment.push_back(Item("Laser", 1, 1500, true));
-  g.ship.equipment.push_back(Item("Kanone", 1, 3000, true));
-  g.ship.equipment.push_back(Item("Schild A", 5, 800));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500, true));
+  g.ship.equipment.push_back(PricedItem("Kanone", 1, 3000, true));
+  g.ship.equipment.push_back(PricedItem("Schild A", 5, 800));
   Dock();
   Press(PageButton(2));
   // Installing the shield where the hidden weapons list has an entry.
@@ -326,19 +326,19 @@ TEST_F(DockTest, ListsOfAHiddenPageAreNotHit) {
 }
 
 TEST_F(DockTest, ASaleChecksThatTheIndexStillNamesTheItem) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
   Dock();
   Press(Inventory(0));
   // The ship's list changed behind the dock's back: the index is stale.
-  g.ship.equipment.push_front(Item("Kanone", 1, 3000));
+  g.ship.equipment.push_front(PricedItem("Kanone", 1, 3000));
   Press(BuySell());
   EXPECT_EQ(g.player.money, 30000);
   EXPECT_EQ(g.ship.equipment.size(), 2u);
 }
 
 TEST_F(DockTest, TheSelectionOutlivesNoEntryAndNoSoldItem) {
-  g.ship.equipment.push_back(Item("Laser", 1, 1500));
-  station.equipmentOffer.push_back(Item("Kanone", 1, 3000));
+  g.ship.equipment.push_back(PricedItem("Laser", 1, 1500));
+  station.equipmentOffer.push_back(PricedItem("Kanone", 1, 3000));
   Dock();
   // A spare item, then an offer entry: the offer entry is the selection and
   // both lists keep theirs.
@@ -375,7 +375,7 @@ TEST_F(DockTest, TheSelectionOutlivesNoEntryAndNoSoldItem) {
 TEST_F(DockTest, ClearDockSelectionClearsAllEightLists) {
   Dock();
   sw::StationMenu& m = Menu();
-  sw::EquipmentItem item = Item("Laser", 1, 1);
+  sw::EquipmentItem item = PricedItem("Laser", 1, 1);
   m.dockSelection = &item;
   const std::vector<sw::ButtonGrid*> lists = {&m.inventoryList, &m.offerList, &m.weaponsList, &m.equipmentList,
                                               &m.reactorList,   &m.driveList, &m.shieldList,  &m.batteryList};

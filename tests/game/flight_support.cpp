@@ -11,7 +11,7 @@ FlightFakes* FlightFakes::current = nullptr;
 namespace {
 
 FlightFakes& F() { return *FlightFakes::current; }
-FakeObject* Obj(sw::Handle h) { return static_cast<FakeObject*>(h); }
+FakeObject* FakeOf(sw::Handle h) { return static_cast<FakeObject*>(h); }
 
 // Wraps the bound pointer `Var`: every void* argument must be a handle, not
 // 0; a 0 is recorded under `name` and the call still goes through.
@@ -66,8 +66,8 @@ int FEntityPick(EnginePickResult* r, void*, float, float, int, EnginePickFilter)
 int FTFormPoint(float* point, void* source, void* destination) {
   FakeEngine::current->Record("TFormPoint");
   FakeEngine& e = *FakeEngine::current;
-  sw::Vec3 from = source ? e.GlobalPosition(Obj(source)) : sw::Vec3{};
-  sw::Vec3 to = destination ? e.GlobalPosition(Obj(destination)) : sw::Vec3{};
+  sw::Vec3 from = source ? e.GlobalPosition(FakeOf(source)) : sw::Vec3{};
+  sw::Vec3 to = destination ? e.GlobalPosition(FakeOf(destination)) : sw::Vec3{};
   for (int i = 0; i < 3; ++i) point[i] += from.data()[i] - to.data()[i];
   return 1;
 }

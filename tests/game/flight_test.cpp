@@ -17,7 +17,7 @@
 namespace swtest {
 namespace {
 
-constexpr int kW = 87, kS = 83, kOne = 49, kSpace = 32, kShift = 160;
+using namespace keys;
 
 bool Finite(const sw::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

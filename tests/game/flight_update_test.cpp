@@ -14,7 +14,7 @@
 namespace swtest {
 namespace {
 
-constexpr int kX = 88, kV = 86, kC = 67, kD = 68, kT = 84, kShift = 160;
+using namespace keys;
 
 class FlightUpdateTest : public FlightTest {
  protected:

@@ -12,7 +12,7 @@ namespace {
 
 using swtest::FakeObject;
 
-constexpr int kEscape = 27, kP = 80, kL = 76, kQ = 81, kW = 87;
+using namespace swtest::keys;
 
 class FrameLoop : public swtest::GameTest {
  protected:

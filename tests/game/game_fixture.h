@@ -36,6 +36,13 @@
 
 namespace swtest {
 
+// The Windows virtual-key codes the tests press, written apart from the
+// game's own list so that a wrong code there shows.
+namespace keys {
+inline constexpr int kA = 65, kC = 67, kD = 68, kL = 76, kP = 80, kQ = 81, kS = 83, kT = 84, kV = 86, kW = 87, kX = 88;
+inline constexpr int kOne = 49, kSpace = 32, kEscape = 27, kShift = 160;
+}  // namespace keys
+
 struct FakeObject {
   std::string kind;  // "entity", "camera", "light", "controller", "model", "emitter", "texture", ...
   std::string path;  // the path it was loaded from, if any

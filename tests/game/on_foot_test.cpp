@@ -10,7 +10,7 @@ namespace {
 
 using swtest::FakeObject;
 
-constexpr int kW = 87, kS = 83, kA = 65, kD = 68, kShift = 160;
+using namespace swtest::keys;
 
 class OnFoot : public swtest::GameTest {
  protected:

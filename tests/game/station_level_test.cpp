@@ -10,7 +10,7 @@
 namespace swtest {
 namespace {
 
-constexpr int kKeyW = 87, kKeyS = 83, kKeyA = 65, kKeyShift = 160;
+using namespace keys;
 
 class StationLevel : public GameTest {
  protected:
@@ -420,11 +420,11 @@ TEST_F(Rifle, GaitTable) {
   };
   const Case cases[] = {
       {{}, 0, 23, 49, 50},
-      {{kKeyA}, 0, 23, 49, 50},                  // strafing alone stands
-      {{kKeyW}, 1, 50, 73, 50},
-      {{kKeyS, kKeyShift}, 2, 50, 73, 30},       // running keeps the walking range
-      {{kKeyShift}, 0, 23, 49, 50},
-      {{kKeyW, kKeyShift}, 2, 23, 49, 30},       // ... or the standing range before it
+      {{kA}, 0, 23, 49, 50},                  // strafing alone stands
+      {{kW}, 1, 50, 73, 50},
+      {{kS, kShift}, 2, 50, 73, 30},       // running keeps the walking range
+      {{kShift}, 0, 23, 49, 50},
+      {{kW, kShift}, 2, 23, 49, 30},       // ... or the standing range before it
   };
   for (const Case& c : cases) {
     engine.keysDown = c.keys;
@@ -444,7 +444,7 @@ TEST_F(Rifle, GaitTable) {
 TEST_F(Rifle, NewGaitFadesInOverOneHundredFrames) {
   sw::UpdateRifleView(g);
   EXPECT_FLOAT_EQ(rifle->lastAnimateBlend, 1) << "no change of gait: full weight";
-  engine.keysDown = {kKeyW};
+  engine.keysDown = {kW};
   sw::UpdateRifleView(g);
   EXPECT_FLOAT_EQ(rifle->lastAnimateBlend, 0);
   for (int i = 1; i < 100; ++i) sw::UpdateRifleView(g);
@@ -457,7 +457,7 @@ TEST_F(Rifle, NewGaitFadesInOverOneHundredFrames) {
 
 TEST_F(Rifle, WithoutRifleNothingIsAnimated) {
   g.player.rifle = nullptr;
-  engine.keysDown = {kKeyW};
+  engine.keysDown = {kW};
   sw::UpdateRifleView(g);
   EXPECT_FALSE(engine.Called("Animate"));
   EXPECT_FALSE(engine.Called("RotateEntity"));

@@ -15,7 +15,7 @@ namespace {
 
 // Binds the library and opens a 64 x 48 window with a depth buffer; exits
 // with 2 when either fails.
-void Open(host::Engine& e) {
+void OpenWindow(host::Engine& e) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   if (!host::Bind(e, ENGINE_LIBRARY_PATH) || e.Graphics(64, 48, 0, 0, ENGINE_GRAPHICS_BACK_BUFFER |
                                                                            ENGINE_GRAPHICS_DEPTH_BUFFER) != 1)
@@ -32,7 +32,7 @@ TEST(BufferHost, CreatedBuffersArePinnedAndCurrentOnRequest) {
   EXPECT_EXIT(
       {
         host::Engine e;
-        Open(e);
+        OpenWindow(e);
         void* back = e.BackBuffer();
         CHECK_OR_EXIT(3, back && e.GetBuffer() == back && e.CurrentBuffer() == back);
         CHECK_OR_EXIT(4, e.BufferWidth(back) == 64 && e.BufferHeight(back) == 48);
@@ -74,7 +74,7 @@ TEST(BufferHost, CustomBuffersAskTheHost) {
   EXPECT_EXIT(
       {
         host::Engine e;
-        Open(e);
+        OpenWindow(e);
         void* custom = e.CreateCustomBuffer(&HostSize, &HostRestore);
         CHECK_OR_EXIT(3, custom && e.ObjectValid(custom) == 1);
         CHECK_OR_EXIT(4, e.BufferWidth(custom) == 40 && e.BufferHeight(custom) == 30);
@@ -94,7 +94,7 @@ TEST(BufferHost, SetBufferWithNoBufferIsAnEngineError) {
   EXPECT_EXIT(
       {
         host::Engine e;
-        Open(e);
+        OpenWindow(e);
         e.SetBuffer(nullptr);
         _exit(0);
       },

@@ -17,7 +17,7 @@ namespace {
 
 // Binds the library, registers the engine's data (its shaders) and opens a
 // small window; the child ends when any of it fails.
-void Open(host::Engine& e) {
+void OpenWithShaders(host::Engine& e) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   if (!host::Bind(e, ENGINE_LIBRARY_PATH)) _exit(2);
   e.RegisterAbstractPath(ENGINE_DATA_DIR);
@@ -42,7 +42,7 @@ bool FirstPixelIs(host::Engine& e, int r, int g, int b) {
 // 0 when every step answered as it should.
 [[noreturn]] void CreateRenderAndFree() {
   host::Engine e;
-  Open(e);
+  OpenWithShaders(e);
   if (e.GetFrameworkLayer(0) != nullptr || e.GetFrameworkListener() != nullptr) _exit(4);
   void* fw = e.CreateFramework();
   if (!fw || e.ObjectValid(fw) != 1) _exit(5);
@@ -68,7 +68,7 @@ bool FirstPixelIs(host::Engine& e, int r, int g, int b) {
 // A camera that clears to blue, drawn by RenderWorld.
 [[noreturn]] void RenderWorldThroughACamera() {
   host::Engine e;
-  Open(e);
+  OpenWithShaders(e);
   if (!e.CreateWorld()) _exit(4);
   void* camera = e.CreateCamera(nullptr);
   const float blue[4] = {0, 0, 1, 1};

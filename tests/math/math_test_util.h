@@ -54,6 +54,11 @@ inline testing::AssertionResult MatNear(const engine::TMat4& a, const engine::TM
   return r ? r : r << "\n" << a.ToString() << "vs\n" << b.ToString();
 }
 
+// The box between two corners.
+inline engine::TAABB Box(float x0, float y0, float z0, float x1, float y1, float z1) {
+  return engine::TAABB::FromCorners(x0, y0, z0, x1, y1, z1);
+}
+
 // The rotation of Euler angles in degrees.
 inline engine::TQuat EulerQuat(float pitch, float yaw, float roll) {
   engine::TVec3 v{pitch, yaw, roll};

@@ -12,12 +12,10 @@
 #include "math_test_util.h"
 
 using namespace engine;
+using mathtest::Box;
 using mathtest::VecNear;
 
 namespace {
-TAABB Box(float x0, float y0, float z0, float x1, float y1, float z1) {
-  return TAABB::FromCorners(x0, y0, z0, x1, y1, z1);
-}
 
 // IntersectsAABB spelled out as its chain of tests, to hold the fast answer
 // of the real one against.

@@ -46,7 +46,7 @@ TEST(PathText, SplitsEveryKindOfPath) {
     EXPECT_EQ(NameOf(c.path), c.name);
     EXPECT_EQ(StemOf(c.path), c.stem);
     EXPECT_EQ(ExtensionOf(c.path), c.extension);
-    EXPECT_EQ(LowerExtension(c.path), Lower(c.extension));
+    EXPECT_EQ(LowerExtension(c.path), engine::files::Lower(c.extension));
     EXPECT_EQ(WithoutExtension(c.path), c.without);
     EXPECT_EQ(ReplaceExtension(c.path, "gmf"), c.replaced);
     // The pieces put back together give the path.
@@ -83,7 +83,7 @@ TEST(PathText, CaseAndSeparatorsChangeAsciiOnly) {
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Lower(c.in), c.lower) << c.in;
+    EXPECT_EQ(engine::files::Lower(c.in), c.lower) << c.in;
     EXPECT_EQ(Slashes(c.in), c.slashes) << c.in;
   }
   static_assert(LowerChar('Q') == 'q' && LowerChar('q') == 'q' && LowerChar('\xD6') == '\xD6');

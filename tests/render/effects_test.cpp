@@ -23,14 +23,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
-const TVec4 kBackground{0.2f, 0.4f, 0.6f, 1};
-
-int Distance(const Rgb& a, const Rgb& b) {
-  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-int Sum(const Rgb& c) { return c.r + c.g + c.b; }
-
 class Effects : public FrameTest {
  protected:
   void SetUp() override {

@@ -11,7 +11,7 @@
 namespace renderer_test {
 namespace {
 
-const TVec4 kBackground{0, 0, 0, 1};
+const TVec4 kBlack{0, 0, 0, 1};
 constexpr int kSize = 48;
 
 class GlowFrame : public FrameTest {
@@ -19,7 +19,7 @@ class GlowFrame : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     if (!fw_) return;
-    Plain(kBackground, kSize, kSize);
+    Plain(kBlack, kSize, kSize);
     fw_->main->world->AmbientLight = {0.25f, 0.25f, 0.25f};
     render::SeedParticleRandom(7);
   }
@@ -48,10 +48,10 @@ TEST_F(GlowFrame, ParticlesKeepTheirOwnColour) {
   const Rgb most = Brightest(image);
   // Many overlapping sprites at full strength in their middle: the colour
   // itself, far above what the ambient light (a quarter) would leave.
-  EXPECT_GT(most.r, 200) << image.Map(ToRgb(kBackground), 1);
+  EXPECT_GT(most.r, 200) << image.Map(ToRgb(kBlack), 1);
   EXPECT_NEAR(most.g, most.r / 2, 16) << most;
   EXPECT_LE(most.b, 2) << most;
-  EXPECT_GT(image.CountUnlike(ToRgb(kBackground), 1), 20);
+  EXPECT_GT(image.CountUnlike(ToRgb(kBlack), 1), 20);
 }
 
 TEST_F(GlowFrame, ACoronaGlowsInItsOwnColourOnceItsQueryHasAnswered) {

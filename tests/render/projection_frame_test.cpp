@@ -20,13 +20,8 @@
 namespace renderer_test {
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
 constexpr int kPerspective = TCamera::kPerspective, kOrthographic = TCamera::kOrthographic;
 
-int Distance(const Rgb& a, const Rgb& b) {
-  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-int Sum(const Rgb& c) { return c.r + c.g + c.b; }
 const char* Name(int mode) { return mode == kPerspective ? "perspective" : "orthographic"; }
 
 class Projections : public FrameTest {

@@ -40,6 +40,16 @@ inline bool Near(const Rgb& a, const Rgb& b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+// The sum of the components' differences, and of the components.
+inline int Distance(const Rgb& a, const Rgb& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+inline int Sum(const Rgb& c) { return c.r + c.g + c.b; }
+
+// The small target of most frame tests, and the background they clear to.
+inline constexpr int kWidth = 64, kHeight = 48;
+inline const TVec4 kBackground{0.2f, 0.4f, 0.6f, 1};
+
 // A frame's pixels, top row first.
 class Image {
  public:

@@ -15,8 +15,6 @@
 namespace renderer_test {
 namespace {
 
-const TVec4 kBackground{0.2f, 0.4f, 0.6f, 1};
-
 class RendererFrame : public FrameTest {
  protected:
   void SetUp() override {

@@ -26,9 +26,6 @@
 namespace renderer_test {
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
-const TVec4 kBackground{0.2f, 0.4f, 0.6f, 1};
-
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The file name part of a texture's path.

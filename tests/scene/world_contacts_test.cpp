@@ -52,14 +52,14 @@ class WorldContacts : public SceneTest {
   Ref<Thing> Crate(int cls = kClassBody) { return MakeBody({0, 1, 0}, {1, 1, 1}, 1, 2, cls); }
 };
 
-int g_events = 0;
-std::string g_trace;
+int g_contactEvents = 0;
+std::string g_contactTrace;
 void OnCollision(void*, void*, const float*, const float*, const float*, float) {
-  ++g_events;
-  g_trace += 'C';
+  ++g_contactEvents;
+  g_contactTrace += 'C';
 }
-void OnPhysicsStep(void*) { g_trace += 'P'; }
-void OnUpdate(void*) { g_trace += 'U'; }
+void TraceContactStep(void*) { g_contactTrace += 'P'; }
+void TraceContactUpdate(void*) { g_contactTrace += 'U'; }
 
 TEST_F(WorldContacts, ResponsesHiddenBodiesControllersAndPause) {
   struct Case {
@@ -85,14 +85,14 @@ TEST_F(WorldContacts, ResponsesHiddenBodiesControllersAndPause) {
     crate->SetCallback(reinterpret_cast<void*>(&OnCollision), kCallbackCollision);
     if (c.hide) crate->Hide();
     world_->PausePhysics(c.pause ? 1 : 0);
-    g_events = 0;
+    g_contactEvents = 0;
     for (int i = 0; i < 90; ++i) world_->Update(1);
     const float y = crate->mat.ty;
     if (c.rests)
       EXPECT_NEAR(y, c.pause ? 1.0f : 0.5f, 0.05f);
     else
       EXPECT_LT(y, -1.0f);
-    EXPECT_EQ(g_events > 0, c.events) << g_events << " events";
+    EXPECT_EQ(g_contactEvents > 0, c.events) << g_contactEvents << " events";
     // Speed 1 shows each moved body exactly where the physics step left it.
     float m[16];
     physics::NewtonBodyGetMatrix(crate->newtonBody, m);
@@ -108,15 +108,15 @@ TEST_F(WorldContacts, CollisionCallbacksComeBetweenTheStepsAndTheUpdateCallbacks
   scene::Collisions(1, 2, 1);
   Ref<Thing> floor = Floor(), crate = Crate();
   crate->SetCallback(reinterpret_cast<void*>(&OnCollision), kCallbackCollision);
-  crate->SetCallback(reinterpret_cast<void*>(&OnPhysicsStep), kCallbackUpdatePhysics);
-  crate->SetCallback(reinterpret_cast<void*>(&OnUpdate), kCallbackUpdate);
+  crate->SetCallback(reinterpret_cast<void*>(&TraceContactStep), kCallbackUpdatePhysics);
+  crate->SetCallback(reinterpret_cast<void*>(&TraceContactUpdate), kCallbackUpdate);
   for (int i = 0; i < 60; ++i) world_->Update(1);
-  g_trace.clear();
+  g_contactTrace.clear();
   world_->Update(2);
-  ASSERT_GE(g_trace.size(), 4u);
-  EXPECT_EQ(g_trace.substr(0, 2), "PP");
-  EXPECT_EQ(g_trace.back(), 'U');
-  EXPECT_EQ(g_trace.find_first_not_of('C', 2), g_trace.size() - 1) << g_trace;
+  ASSERT_GE(g_contactTrace.size(), 4u);
+  EXPECT_EQ(g_contactTrace.substr(0, 2), "PP");
+  EXPECT_EQ(g_contactTrace.back(), 'U');
+  EXPECT_EQ(g_contactTrace.find_first_not_of('C', 2), g_contactTrace.size() - 1) << g_contactTrace;
   scene::ClearCollisions();
 }
 
@@ -131,14 +131,14 @@ int FreeTheFloor(void*, void* other) {
   return 1;
 }
 
-int g_reclaimed = 0;
+int g_contactReclaimed = 0;
 struct ProbeThing : Thing {
-  ~ProbeThing() override { ++g_reclaimed; }
+  ~ProbeThing() override { ++g_contactReclaimed; }
 };
 
 TEST_F(WorldContacts, AFilterMayFreeWhatItMeetsInsideTheStep) {
   scene::Collisions(1, 2, 1);
-  g_reclaimed = 0;
+  g_contactReclaimed = 0;
   {
     // Only the world holds the floor; its entity is a probe.
     Ref<ProbeThing> probe = New<ProbeThing>();
@@ -154,10 +154,10 @@ TEST_F(WorldContacts, AFilterMayFreeWhatItMeetsInsideTheStep) {
   Ref<Thing> crate = Crate();
   crate->collisionfilter = reinterpret_cast<void*>(&FreeTheFloor);
   for (int i = 0; i < 90; ++i) world_->Update(1);
-  EXPECT_EQ(g_reclaimed, 0) << "nothing is reclaimed inside the update";
+  EXPECT_EQ(g_contactReclaimed, 0) << "nothing is reclaimed inside the update";
   EXPECT_LT(crate->mat.ty, -1.0f) << "the freed floor holds nothing up";
   Collector::Collect();
-  EXPECT_EQ(g_reclaimed, 1);
+  EXPECT_EQ(g_contactReclaimed, 1);
   scene::ClearCollisions();
 }
 

@@ -154,16 +154,16 @@ TEST_F(WorldTest, ActiveBodyRowsGrowOnDemand) {
 }
 
 // Counts reclaimed worlds and pivots: nothing may keep a freed world alive.
-int g_reclaimed = 0;
+int g_worldReclaimed = 0;
 struct ProbeWorld : TWorld {
-  ~ProbeWorld() override { ++g_reclaimed; }
+  ~ProbeWorld() override { ++g_worldReclaimed; }
 };
 struct ProbePivot : TPivot {
-  ~ProbePivot() override { ++g_reclaimed; }
+  ~ProbePivot() override { ++g_worldReclaimed; }
 };
 
 TEST_F(WorldTest, FreeingReclaimsTheWorldAndEverythingInIt) {
-  g_reclaimed = 0;
+  g_worldReclaimed = 0;
   {
     Ref<TWorld> w = New<ProbeWorld>();
     Ref<TPivot> a = New<ProbePivot>(), b = New<ProbePivot>(), c = New<ProbePivot>();
@@ -179,7 +179,7 @@ TEST_F(WorldTest, FreeingReclaimsTheWorldAndEverythingInIt) {
     w->Free();
   }
   Collector::Collect();
-  EXPECT_EQ(g_reclaimed, 4);
+  EXPECT_EQ(g_worldReclaimed, 4);
 }
 
 // Entities and joints point back to their world without holding it: a world
@@ -187,7 +187,7 @@ TEST_F(WorldTest, FreeingReclaimsTheWorldAndEverythingInIt) {
 // at the next collection, and frees its entities and joints on the way, also
 // those still held elsewhere.
 TEST_F(WorldTest, AWorldNothingHoldsGoesWithWhatItHolds) {
-  g_reclaimed = 0;
+  g_worldReclaimed = 0;
   Ref<TPivot> kept;
   Ref<TJoint> joint;
   {
@@ -202,7 +202,7 @@ TEST_F(WorldTest, AWorldNothingHoldsGoesWithWhatItHolds) {
     scene::SetWorld(*world_);
   }
   Collector::Collect();
-  EXPECT_EQ(g_reclaimed, 2);  // the world and the pivot nothing else held
+  EXPECT_EQ(g_worldReclaimed, 2);  // the world and the pivot nothing else held
   EXPECT_EQ(kept->valid, 0);
   EXPECT_EQ(kept->world.get(), nullptr);
   EXPECT_EQ(joint->world.get(), nullptr);

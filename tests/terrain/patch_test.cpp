@@ -36,7 +36,7 @@ const PatchCase kPatches[] = {
 
 using Point = std::pair<int, int>;
 
-Point At(const terrain::PatchMesh& m, int index) {
+Point PointAt(const terrain::PatchMesh& m, int index) {
   const float* p = &m.positions[static_cast<std::size_t>(index) * 3];
   return {static_cast<int>(p[0]), static_cast<int>(p[2])};
 }
@@ -74,7 +74,7 @@ TEST_P(Patches, PointsAreTheBorderAtUnitSpacingAndTheInnerGrid) {
   std::set<Point> points;
   for (std::size_t v = 0; v * 3 < m.positions.size(); ++v) {
     EXPECT_EQ(m.positions[v * 3 + 1], 0.0f);
-    points.insert(At(m, static_cast<int>(v)));
+    points.insert(PointAt(m, static_cast<int>(v)));
   }
   EXPECT_EQ(static_cast<int>(points.size()), c.distinct);
   std::set<Point> expected;
@@ -101,7 +101,7 @@ TEST_P(Patches, TrianglesFaceUpAndCoverTheSquareOnceWithoutCracks) {
   std::map<std::pair<Point, Point>, int> directed;
   for (std::size_t i = 0; i < m.indices.size(); i += 3) {
     for (int k = 0; k < 3; ++k) ASSERT_LT(m.indices[i + k], vertexCount);
-    const Point a = At(m, m.indices[i]), b = At(m, m.indices[i + 1]), cc = At(m, m.indices[i + 2]);
+    const Point a = PointAt(m, m.indices[i]), b = PointAt(m, m.indices[i + 1]), cc = PointAt(m, m.indices[i + 2]);
     // (b - a) x (c - a) has y = (b.z - a.z)(c.x - a.x) - (b.x - a.x)(c.z - a.z).
     const long long up = static_cast<long long>(b.second - a.second) * (cc.first - a.first) -
                          static_cast<long long>(b.first - a.first) * (cc.second - a.second);

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> ReadRGBA(TTexture& texture, int size) {
   return texels;
 }
 
-std::size_t At(int column, int row, int size) {
+std::size_t MapIndex(int column, int row, int size) {
   return static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * size;
 }
 
@@ -65,20 +65,20 @@ TEST_F(TerrainTest, TheHeightMapFollowsEachWrittenSample) {
   t->SetHeight(5, 9, 0.5f, 1);
   t->SetHeight(6, 9, 0.25f, 0);  // not uploaded
   std::vector<float> texels = ReadLuminance(*t->heightmap, 64);
-  EXPECT_NEAR(texels[At(5, 9, 64)], 32767 / 65535.0f, 1e-6f);
-  EXPECT_EQ(texels[At(6, 9, 64)], 0);
-  EXPECT_EQ(texels[At(9, 5, 64)], 0);
+  EXPECT_NEAR(texels[MapIndex(5, 9, 64)], 32767 / 65535.0f, 1e-6f);
+  EXPECT_EQ(texels[MapIndex(6, 9, 64)], 0);
+  EXPECT_EQ(texels[MapIndex(9, 5, 64)], 0);
   // The last column's texel, alone.
   t->SetHeight(63, 7, 1.0f, 0);
   t->UpdateHeightmap(63, 7, 1, 1);
   texels = ReadLuminance(*t->heightmap, 64);
-  EXPECT_EQ(texels[At(63, 7, 64)], 1.0f);
-  EXPECT_EQ(texels[At(6, 9, 64)], 0) << "only the rectangle asked for";
+  EXPECT_EQ(texels[MapIndex(63, 7, 64)], 1.0f);
+  EXPECT_EQ(texels[MapIndex(6, 9, 64)], 0) << "only the rectangle asked for";
   // A rectangle reaching past the edge is clipped; the whole map at once.
   t->UpdateHeightmap(60, 60, 10, 10);
   t->UpdateHeightmap(-1, -1, 1, 1);
   texels = ReadLuminance(*t->heightmap, 64);
-  EXPECT_NEAR(texels[At(6, 9, 64)], 16383 / 65535.0f, 1e-6f);
+  EXPECT_NEAR(texels[MapIndex(6, 9, 64)], 16383 / 65535.0f, 1e-6f);
   // Read back into the samples, they come out as they went in.
   const std::vector<std::uint16_t> before = AllSamples(*t);
   t->GetHeightmap(-1, -1, 1, 1);
@@ -91,8 +91,8 @@ TEST_F(TerrainTest, TheSobelPassGivesTheNormalsOfGetNormal) {
   ASSERT_TRUE(t->filter_normals) << "sobel.frag from the engine's data";
   // Flat and upward after creation.
   std::vector<std::uint8_t> texels = ReadRGBA(*t->normaltexture, 128);
-  EXPECT_NEAR(texels[4 * At(17, 33, 128) + 0], 128, 1);
-  EXPECT_EQ(texels[4 * At(17, 33, 128) + 1], 255);
+  EXPECT_NEAR(texels[4 * MapIndex(17, 33, 128) + 0], 128, 1);
+  EXPECT_EQ(texels[4 * MapIndex(17, 33, 128) + 1], 255);
 
   Hill(*t);
   t->UpdateHeightmap(-1, -1, 1, 1);
@@ -103,7 +103,7 @@ TEST_F(TerrainTest, TheSobelPassGivesTheNormalsOfGetNormal) {
     for (int x = 0; x < 128; ++x) {
       TVec3 n;
       t->GetNormal(x, y, n);
-      const std::uint8_t* texel = &texels[4 * At(x, y, 128)];
+      const std::uint8_t* texel = &texels[4 * MapIndex(x, y, 128)];
       const float expected[3] = {n.x, n.y, n.z};
       for (int c = 0; c < 3; ++c)
         worst = std::max(worst, std::abs(texel[c] - static_cast<int>(std::lround((expected[c] * 0.5f + 0.5f) * 255))));
@@ -120,10 +120,10 @@ TEST_F(TerrainTest, TheSobelPassGivesTheNormalsOfGetNormal) {
   t->UpdateHeightmap(-1, -1, 1, 1);
   t->UpdateNormals(10, 60, 20, 20);
   texels = ReadRGBA(*t->normaltexture, 128);
-  EXPECT_EQ(texels[4 * At(20, 70, 128) + 1], 255) << "flat again inside";
-  EXPECT_NEAR(texels[4 * At(20, 70, 128) + 0], 128, 1);
-  EXPECT_EQ(texels[4 * At(9, 70, 128) + 0], hill[4 * At(9, 70, 128) + 0]) << "kept outside";
-  EXPECT_EQ(texels[4 * At(30, 70, 128) + 0], hill[4 * At(30, 70, 128) + 0]);
+  EXPECT_EQ(texels[4 * MapIndex(20, 70, 128) + 1], 255) << "flat again inside";
+  EXPECT_NEAR(texels[4 * MapIndex(20, 70, 128) + 0], 128, 1);
+  EXPECT_EQ(texels[4 * MapIndex(9, 70, 128) + 0], hill[4 * MapIndex(9, 70, 128) + 0]) << "kept outside";
+  EXPECT_EQ(texels[4 * MapIndex(30, 70, 128) + 0], hill[4 * MapIndex(30, 70, 128) + 0]);
 }
 
 TEST_F(TerrainTest, ALayerWeightLandsInItsChannelAtColumnYRowX) {
@@ -138,10 +138,10 @@ TEST_F(TerrainTest, ALayerWeightLandsInItsChannelAtColumnYRowX) {
   draw2d::SetColor(colour);
   t->SetAlpha(3, 5, 1.0f, 2);
   std::vector<std::uint8_t> expected = pattern;
-  expected[4 * At(5, 3, 64) + 1] = 255;  // green of column 5, row 3
+  expected[4 * MapIndex(5, 3, 64) + 1] = 255;  // green of column 5, row 3
   EXPECT_EQ(ReadRGBA(*t->alphatexture, 64), expected);
   t->SetAlpha(0, 63, 0.5f, 4);
-  expected[4 * At(63, 0, 64) + 3] = 127;  // Int(0.5 * 255)
+  expected[4 * MapIndex(63, 0, 64) + 3] = 127;  // Int(0.5 * 255)
   EXPECT_EQ(ReadRGBA(*t->alphatexture, 64), expected);
 
   // Layer 0 has no channel; other layers and texture indices do not exist.
@@ -246,12 +246,12 @@ TEST_F(TerrainTest, HiddenTilesReachTheVisibilityMap) {
   t->SetTileVisibility(60, 2, 0, 0);  // not uploaded yet
   ASSERT_TRUE(t->visibilitytexture);
   std::vector<std::uint8_t> texels = ReadRGBA(*t->visibilitytexture, 64);
-  EXPECT_EQ(texels[4 * At(4, 7, 64)], 0);
-  EXPECT_EQ(texels[4 * At(7, 4, 64)], 255);
-  EXPECT_EQ(texels[4 * At(60, 2, 64)], 255);
+  EXPECT_EQ(texels[4 * MapIndex(4, 7, 64)], 0);
+  EXPECT_EQ(texels[4 * MapIndex(7, 4, 64)], 255);
+  EXPECT_EQ(texels[4 * MapIndex(60, 2, 64)], 255);
   t->UpdateVisibilityTexture(60, 2, 1, 1);
   texels = ReadRGBA(*t->visibilitytexture, 64);
-  EXPECT_EQ(texels[4 * At(60, 2, 64)], 0);
+  EXPECT_EQ(texels[4 * MapIndex(60, 2, 64)], 0);
 }
 
 TEST_F(TerrainTest, TheColourMapIsMadeOnceForASizeAndBoundOnUnit10) {

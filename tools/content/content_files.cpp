@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/core/path_text.h"
+
 namespace content {
 
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -15,22 +17,13 @@ void PutU32(Bytes& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-}  // namespace
 
 void FileSet::Add(const std::string& name, Bytes bytes) {
   const auto dot = name.rfind('.');
   if (name.empty() || name.find_first_of("/\\:") != std::string::npos || dot == std::string::npos || dot == 0 ||
       dot + 1 == name.size())
     throw std::runtime_error("not a bare file name with an extension: \"" + name + "\"");
-  const std::string key = Lower(name);
+  const std::string key = engine::files::Lower(name);
   if (auto it = lower_.find(key); it != lower_.end())
     throw std::runtime_error("\"" + name + "\" is made twice (as \"" + it->second + "\")");
   lower_.emplace(key, name);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/core/path_text.h"
 #include "engine/model/model_commands.h"
 #include "engine/scene/world_commands.h"
 #include "engine/startup.h"
@@ -29,17 +30,11 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // The file of a folder whose name matches without regard to case (the
 // engine lower-cases the paths it writes).
 fs::path FindFile(const fs::path& folder, const std::string& name) {
   for (const auto& entry : fs::directory_iterator(folder))
-    if (Lower(entry.path().filename().string()) == Lower(name)) return entry.path();
+    if (engine::files::Lower(entry.path().filename().string()) == engine::files::Lower(name)) return entry.path();
   return {};
 }
 
@@ -89,7 +84,7 @@ Bytes EngineSession::ShapeFile(const std::string& modelName, const Bytes& gmf) {
   // A folder of its own per model, so nothing else is found beside it.
   const fs::path folder = folder_ / ("model" + std::to_string(serial_++));
   fs::create_directories(folder);
-  const fs::path file = folder / Lower(modelName);
+  const fs::path file = folder / engine::files::Lower(modelName);
   WriteFile(file, gmf);
   {
     engine::Ref<engine::TModel> model = engine::LoadModel(file.string(), nullptr, nullptr);

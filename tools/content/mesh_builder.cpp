@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace content {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -32,8 +32,8 @@ Frame Translate(float x, float y, float z) {
 }
 
 Frame RotateX(float degrees) {
-  const float c = static_cast<float>(std::cos(degrees * kPi / 180)),
-              s = static_cast<float>(std::sin(degrees * kPi / 180));
+  const float c = static_cast<float>(std::cos(degrees * std::numbers::pi / 180)),
+              s = static_cast<float>(std::sin(degrees * std::numbers::pi / 180));
   Frame f;
   f.j = {0, c, -s};
   f.k = {0, s, c};
@@ -41,8 +41,8 @@ Frame RotateX(float degrees) {
 }
 
 Frame RotateY(float degrees) {
-  const float c = static_cast<float>(std::cos(degrees * kPi / 180)),
-              s = static_cast<float>(std::sin(degrees * kPi / 180));
+  const float c = static_cast<float>(std::cos(degrees * std::numbers::pi / 180)),
+              s = static_cast<float>(std::sin(degrees * std::numbers::pi / 180));
   Frame f;
   f.i = {c, 0, s};
   f.k = {-s, 0, c};
@@ -50,8 +50,8 @@ Frame RotateY(float degrees) {
 }
 
 Frame RotateZ(float degrees) {
-  const float c = static_cast<float>(std::cos(degrees * kPi / 180)),
-              s = static_cast<float>(std::sin(degrees * kPi / 180));
+  const float c = static_cast<float>(std::cos(degrees * std::numbers::pi / 180)),
+              s = static_cast<float>(std::sin(degrees * std::numbers::pi / 180));
   Frame f;
   f.i = {c, -s, 0};
   f.j = {s, c, 0};
@@ -141,7 +141,7 @@ void SurfaceBuilder::Cylinder(float r0, float r1, float y0, float y1, int segmen
   // The side's normal leans by the taper.
   const float lean = (r0 - r1) / std::max(1e-6f, y1 - y0);
   for (int k = 0; k < segments; ++k) {
-    const double a0 = 2 * kPi * k / segments, a1 = 2 * kPi * (k + 1) / segments;
+    const double a0 = 2 * std::numbers::pi * k / segments, a1 = 2 * std::numbers::pi * (k + 1) / segments;
     const Vec3 d0{static_cast<float>(std::cos(a0)), 0, static_cast<float>(std::sin(a0))};
     const Vec3 d1{static_cast<float>(std::cos(a1)), 0, static_cast<float>(std::sin(a1))};
     const Vec3 n0 = Normalized({d0.x, lean, d0.z}), n1 = Normalized({d1.x, lean, d1.z});
@@ -161,7 +161,7 @@ void SurfaceBuilder::Cylinder(float r0, float r1, float y0, float y1, int segmen
     const Vec3 n{0, end ? 1.0f : -1.0f, 0};
     const int centre = Vertex({0, y, 0}, n, 0.5f, 0.5f);
     for (int k = 0; k < segments; ++k) {
-      const double a0 = 2 * kPi * k / segments, a1 = 2 * kPi * (k + 1) / segments;
+      const double a0 = 2 * std::numbers::pi * k / segments, a1 = 2 * std::numbers::pi * (k + 1) / segments;
       const int a =
           Vertex({static_cast<float>(std::cos(a0)) * r, y, static_cast<float>(std::sin(a0)) * r}, n,
                  0.5f + 0.5f * static_cast<float>(std::cos(a0)), 0.5f + 0.5f * static_cast<float>(std::sin(a0)));
@@ -175,7 +175,7 @@ void SurfaceBuilder::Cylinder(float r0, float r1, float y0, float y1, int segmen
 
 void SurfaceBuilder::Torus(float R, float r, int segments, int sides) {
   auto point = [&](int k, int m, Vec3& n) {
-    const double a = 2 * kPi * k / segments, b = 2 * kPi * m / sides;
+    const double a = 2 * std::numbers::pi * k / segments, b = 2 * std::numbers::pi * m / sides;
     const Vec3 radial{static_cast<float>(std::cos(a)), 0, static_cast<float>(std::sin(a))};
     n = Normalized(radial * static_cast<float>(std::cos(b)) + Vec3{0, static_cast<float>(std::sin(b)), 0});
     return radial * R + n * r;

@@ -2,6 +2,7 @@
 // animation sequence holding every clip.
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "tools/content/mesh_builder.h"
 #include "tools/content/models.h"
@@ -9,8 +10,6 @@
 
 namespace content {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 enum Bone : int {
   kPelvis,
@@ -76,7 +75,7 @@ float Smooth(float t) {
 // The phase of a looping clip at a frame: 0 at its first frame and a whole
 // turn at its last, so the two frames hold the same pose.
 float Phase(int frame, const npc::Clip& c) {
-  return static_cast<float>(2 * kPi * (frame - c.first) / (c.last - c.first));
+  return static_cast<float>(2 * std::numbers::pi * (frame - c.first) / (c.last - c.first));
 }
 
 bool In(int frame, const npc::Clip& c) { return frame >= c.first && frame <= c.last; }

@@ -1,13 +1,12 @@
 // The rifle view model and the list of every model file.
 #include <cmath>
+#include <numbers>
 
 #include "tools/content/mesh_builder.h"
 #include "tools/content/models.h"
 
 namespace content {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The game scales the model by 0.6 and hangs it 0.15 below the eye, 0.07
 // ahead: the weapon's rest place puts it low on the right, muzzle forward.
@@ -20,13 +19,13 @@ constexpr int kStandFirst = 23, kStandLast = 49, kWalkFirst = 50, kWalkLast = 73
 Frame WeaponFrame(int f) {
   float x = 0, y = 0, z = 0, pitch = 0, yaw = 0, roll = 0;
   if (f < kWalkFirst) {
-    const double a = 2 * kPi * (f - kStandFirst) / (kStandLast - kStandFirst);
+    const double a = 2 * std::numbers::pi * (f - kStandFirst) / (kStandLast - kStandFirst);
     x = static_cast<float>(0.004 * std::sin(a));
     y = static_cast<float>(0.006 * std::sin(2 * a));
     pitch = static_cast<float>(0.6 * std::sin(a));
     yaw = static_cast<float>(0.4 * std::sin(a));
   } else {
-    const double a = 2 * kPi * (f - kWalkFirst) / (kWalkLast - kWalkFirst);
+    const double a = 2 * std::numbers::pi * (f - kWalkFirst) / (kWalkLast - kWalkFirst);
     x = static_cast<float>(0.012 * std::sin(a));
     y = static_cast<float>(-0.018 * (1 - std::cos(2 * a)) / 2);
     z = static_cast<float>(-0.008 * std::sin(2 * a));

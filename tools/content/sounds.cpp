@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace content {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;
 
@@ -35,7 +35,7 @@ class Biquad {
 
  private:
   static Biquad Make(double hz, double q, int kind) {
-    const double w = 2 * kPi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    const double w = 2 * std::numbers::pi * hz / kRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
     Biquad f;
     double b0 = 0, b1 = 0, b2 = 0;
     if (kind == 0) b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2;
@@ -77,7 +77,7 @@ Samples Shot() {
     double v = body(noise) * std::exp(-t / 0.045) * 1.0;
     v += crack(noise) * std::exp(-t / 0.006) * 0.8;
     // The thump: a low tone falling in pitch.
-    phase += 2 * kPi * (38 + 50 * std::exp(-t / 0.04)) / kRate;
+    phase += 2 * std::numbers::pi * (38 + 50 * std::exp(-t / 0.04)) / kRate;
     v += std::sin(phase) * std::exp(-t / 0.09) * 0.9;
     // The room answering.
     v += tail(Noise(r)) * std::exp(-t / 0.16) * 0.35 * std::min(1.0, t / 0.01);
@@ -131,11 +131,11 @@ Samples Music() {
     for (int detune = -1; detune <= 1; ++detune) {
       const double f = LoopFrequency(drone[k] * (1 + 0.0035 * detune));
       const double swell = LoopFrequency(1.0 / kMusicSeconds * (1 + k % 3));
-      const double offset = r.Range(0, 2 * kPi), swellOffset = r.Range(0, 2 * kPi);
+      const double offset = r.Range(0, 2 * std::numbers::pi), swellOffset = r.Range(0, 2 * std::numbers::pi);
       for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double env = 0.6 + 0.4 * std::sin(2 * kPi * swell * t + swellOffset);
-        s[i] += level[k] / 3 * env * std::sin(2 * kPi * f * t + offset);
+        const double env = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * swell * t + swellOffset);
+        s[i] += level[k] / 3 * env * std::sin(2 * std::numbers::pi * f * t + offset);
       }
     }
   }
@@ -147,7 +147,8 @@ Samples Music() {
     Samples ping(static_cast<int>(2.5 * kRate));
     for (std::size_t i = 0; i < ping.size(); ++i) {
       const double t = static_cast<double>(i) / kRate;
-      ping[i] = (std::sin(2 * kPi * f * t) + 0.3 * std::sin(2 * kPi * 2 * f * t)) * std::exp(-t / 0.5) *
+      const double pi = std::numbers::pi;
+      ping[i] = (std::sin(2 * pi * f * t) + 0.3 * std::sin(2 * pi * 2 * f * t)) * std::exp(-t / 0.5) *
                 std::min(1.0, t / 0.005);
     }
     AddWrapped(s, at, ping, 0.12);
@@ -163,7 +164,7 @@ Samples Groan() {
   Samples s = Synthesize(1.5, [&](int i, double t) {
     const double u = t / 1.5;
     // Pitch sinks, with a wobble and a gurgle at the end.
-    const double pitch = 150 - 80 * u + 6 * std::sin(2 * kPi * 5.5 * t);
+    const double pitch = 150 - 80 * u + 6 * std::sin(2 * std::numbers::pi * 5.5 * t);
     phase += pitch / kRate;
     const double saw = 2 * (phase - std::floor(phase)) - 1;
     if (i % 64 == 0) {
@@ -171,7 +172,7 @@ Samples Groan() {
       f2.Retune(1150 - 350 * u, 5, 1);
     }
     const double env = std::min(1.0, t / 0.06) * (u < 0.7 ? 1.0 : std::max(0.0, 1 - (u - 0.7) / 0.3));
-    const double gurgle = u > 0.55 ? 0.6 + 0.4 * std::sin(2 * kPi * 23 * t) : 1.0;
+    const double gurgle = u > 0.55 ? 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 23 * t) : 1.0;
     double v = (f1(saw) * 1.2 + f2(saw) * 0.8 + saw * 0.08) * env * gurgle;
     v += breath(Noise(r)) * 0.25 * env;
     return v;

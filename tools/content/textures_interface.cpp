@@ -5,14 +5,13 @@
 // drawn pixel for pixel.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tools/content/raster.h"
 #include "tools/content/textures.h"
 
 namespace content {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 const Color kPanelTop = Rgb(14, 30, 48, 0.88f), kPanelBottom = Rgb(6, 14, 26, 0.92f);
 const Color kEdge = Rgb(96, 170, 214), kEdgeDim = Rgb(44, 86, 118, 0.7f);
@@ -243,14 +242,14 @@ Canvas Canister() {
   c.Rect(11, 5, 13, 27, Rgb(255, 230, 120, 0.5f));
   // The hazard sign: three blades round a hub.
   for (int k = 0; k < 3; ++k) {
-    const double a = kPi / 2 + k * 2 * kPi / 3;
+    const double a = std::numbers::pi / 2 + k * 2 * std::numbers::pi / 3;
     c.Fill(
         [&, a](float x, float y) {
           const float dx = x - 16, dy = y - 16;
           const float d = std::hypot(dx, dy);
           const double ang = std::atan2(-dy, dx);
-          double diff = std::fabs(std::remainder(ang - a, 2 * kPi));
-          const float wedge = static_cast<float>((diff - kPi / 6) * d);
+          double diff = std::fabs(std::remainder(ang - a, 2 * std::numbers::pi));
+          const float wedge = static_cast<float>((diff - std::numbers::pi / 6) * d);
           return std::max({wedge, 1.8f - d, d - 5.0f});
         },
         10, 10, 22, 22, Rgb(20, 18, 10));

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "split_mix.h"
 
 namespace waterdata {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 using Random = embedgen::SplitMix64;
 
@@ -46,7 +45,7 @@ std::vector<float> UnderwaterSamples(std::uint64_t seed) {
   std::vector<float> out(kSoundFrames, 0.0f);
   // The rumble: white noise through two one-pole low passes (about 120 Hz),
   // swelling slowly at a whole number of cycles over the sound.
-  const double a = std::exp(-2 * kPi * 120.0 / kSoundRate);
+  const double a = std::exp(-2 * std::numbers::pi * 120.0 / kSoundRate);
   double low1 = 0, low2 = 0;
   // Run the filter in first so the sound does not start from silence.
   for (int i = 0; i < kSoundRate; ++i) {
@@ -57,7 +56,7 @@ std::vector<float> UnderwaterSamples(std::uint64_t seed) {
     low1 = a * low1 + (1 - a) * random.Signed();
     low2 = a * low2 + (1 - a) * low1;
     const double t = double(i) / kSoundFrames;
-    const double swell = 0.75 + 0.25 * std::sin(2 * kPi * 2 * t);
+    const double swell = 0.75 + 0.25 * std::sin(2 * std::numbers::pi * 2 * t);
     out[std::size_t(i)] = static_cast<float>(low2 * 9.0 * swell);
   }
   // Bubbles: short tones that rise in pitch as they die away.
@@ -69,7 +68,7 @@ std::vector<float> UnderwaterSamples(std::uint64_t seed) {
     double phase = 0;
     for (int i = 0; i < length && start + i < kSoundFrames; ++i) {
       const double s = double(i) / kSoundRate;
-      phase += 2 * kPi * f0 * (1 + rise * s * 8) / kSoundRate;
+      phase += 2 * std::numbers::pi * f0 * (1 + rise * s * 8) / kSoundRate;
       const double attack = std::min(1.0, i / 40.0);
       out[std::size_t(start + i)] += static_cast<float>(loud * attack * std::exp(-decay * s) * std::sin(phase));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "dds_image.h"
@@ -9,8 +10,6 @@
 
 namespace waterdata {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 using embedgen::EncodeDDS;
 using embedgen::Image;
@@ -31,7 +30,7 @@ struct Wave {
 std::vector<Wave> MakeWaves(std::uint64_t seed, int count, int maxCycles, bool moving) {
   Random random(seed);
   std::vector<Wave> waves;
-  const double wind = random.Unit() * 2 * kPi;
+  const double wind = random.Unit() * 2 * std::numbers::pi;
   while (static_cast<int>(waves.size()) < count) {
     Wave w;
     w.kx = random.Between(-maxCycles, maxCycles);
@@ -42,7 +41,7 @@ std::vector<Wave> MakeWaves(std::uint64_t seed, int count, int maxCycles, bool m
     const double along = (w.kx * std::cos(wind) + w.ky * std::sin(wind)) / k;
     if (along < -0.2) continue;
     w.amplitude = 1.0 / std::pow(k, 1.5);
-    w.phase = random.Unit() * 2 * kPi;
+    w.phase = random.Unit() * 2 * std::numbers::pi;
     // Shorter waves travel through more cycles over the loop; a wave that
     // stands still would show as a fixed pattern.
     w.turns = moving ? std::max(1, static_cast<int>(std::lround(std::sqrt(k)))) : 0;
@@ -56,8 +55,8 @@ std::vector<Wave> MakeWaves(std::uint64_t seed, int count, int maxCycles, bool m
 void Slope(const std::vector<Wave>& waves, double u, double v, double t, double& du, double& dv) {
   du = dv = 0;
   for (const Wave& w : waves) {
-    const double a = 2 * kPi * (w.kx * u + w.ky * v + w.turns * t) + w.phase;
-    const double s = -w.amplitude * 2 * kPi * std::sin(a);
+    const double a = 2 * std::numbers::pi * (w.kx * u + w.ky * v + w.turns * t) + w.phase;
+    const double s = -w.amplitude * 2 * std::numbers::pi * std::sin(a);
     du += s * w.kx;
     dv += s * w.ky;
   }
@@ -90,7 +89,7 @@ std::vector<std::uint8_t> NormalMap(const std::vector<Wave>& waves, double t, do
 
 double SumOfAmplitudes(const std::vector<Wave>& waves) {
   double sum = 0;
-  for (const Wave& w : waves) sum += w.amplitude * 2 * kPi * std::sqrt(double(w.kx * w.kx + w.ky * w.ky));
+  for (const Wave& w : waves) sum += w.amplitude * 2 * std::numbers::pi * std::sqrt(double(w.kx * w.kx + w.ky * w.ky));
   return sum;
 }
 
