@@ -238,6 +238,13 @@ std::vector<double> ToFieldNumbers(lua_State* L, int index) {
   });
 }
 
+std::vector<int> ToFieldInts(lua_State* L, int index) {
+  return Elements<int>(L, index, kFieldValue, [&](int i) {
+    if (!lua_isboolean(L, i) && !lua_isnumber(L, i)) Fail("Value at index " + At(index) + " holds a non-number.");
+    return ToInt(L, i, false);
+  });
+}
+
 std::vector<Object*> ToFieldObjects(lua_State* L, int index, const ClassInfo* cls) {
   return Elements<Object*>(L, index, kFieldValue, [&](int i) { return ToFieldObject(L, i, cls); });
 }

@@ -174,6 +174,9 @@ const void* ToFieldValue(lua_State* L, int index, const ClassInfo& cls);
 void PushTextMap(lua_State* L, const std::map<std::string, std::string>& m);
 void PushLinkList(lua_State* L, Object* list);
 std::vector<double> ToFieldNumbers(lua_State* L, int index);
+// The same for an integer array: each number as an int field takes it (the
+// low 32 bits of its integer part, 0 for what has none).
+std::vector<int> ToFieldInts(lua_State* L, int index);
 std::vector<Object*> ToFieldObjects(lua_State* L, int index, const ClassInfo* cls);
 // The addresses of the values in a table (alive while the table is).
 std::vector<const void*> ToFieldValues(lua_State* L, int index, const ClassInfo& cls);
@@ -298,7 +301,9 @@ auto MapValues(const M& m) {
 template <class E>
 std::vector<E> ToFieldElements(lua_State* L, int index) {
   std::vector<E> out;
-  if constexpr (std::is_arithmetic_v<E>) {
+  if constexpr (std::is_integral_v<E>) {
+    for (int v : ToFieldInts(L, index)) out.push_back(static_cast<E>(v));
+  } else if constexpr (std::is_arithmetic_v<E>) {
     for (double d : ToFieldNumbers(L, index)) out.push_back(static_cast<E>(d));
   } else if constexpr (IsRefType<E>::value) {
     using O = typename IsRefType<E>::Target;

@@ -62,6 +62,21 @@ TEST_F(ArrayFieldTest, FixedLengthFieldsTakeOnlyATableOfTheirLength) {
   }
 }
 
+// Numbers beyond int's range (and no numbers at all) become the int an int
+// field takes, never an undefined conversion.
+TEST_F(ArrayFieldTest, AnIntegerArrayTakesNumbersBeyondIntsRange) {
+  EXPECT_RUNS(R"(
+    CreateWorld()
+    cam = CreateCamera(nil)
+    cam.viewport = {3e9, -1e300, 0/0, 1/0}
+    local v = cam.viewport
+    assert(v[1] == -1294967296 and v[2] == 0 and v[3] == 0 and v[4] == 0, table.concat(v, " "))
+    cam.viewport = {1.9, -2.9, true, 65}
+    v = cam.viewport
+    assert(v[1] == 1 and v[2] == -2 and v[3] == 1 and v[4] == 65, table.concat(v, " "))
+  )");
+}
+
 TEST_F(ArrayFieldTest, ADirectionalLightGivenOneStageRendersWithItsFour) {
   EXPECT_RUNS("CreateWorld() cam = CreateCamera(nil) l = CreateDirectionalLight(nil)");
   const std::string error = Fails("l.offset = {1}");
