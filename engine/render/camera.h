@@ -145,7 +145,7 @@ class TCamera : public TEntity, public SceneViewer, public DrawQueues {
   int clsmode = kClearDepth | kClearColor;
   // x, y, width, height in pixels of the current buffer, y from the top.
   //@lua field
-  std::vector<int> viewport = std::vector<int>(4);
+  std::array<int, 4> viewport{};
   // The eight corners as 24 floats (x, y, z each): in camera space
   // (perspective only) and in world space.
   //@lua field readonly

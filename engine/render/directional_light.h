@@ -13,6 +13,7 @@
 // upper left quarter, stage 1 the upper right and stage 2 the lower left.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/solid.h"
@@ -33,9 +34,9 @@ class TDirectionalLight : public TLight {
   // Per stage: the half-extent of its view (set by Update), its far
   // distance along the camera's view, the distance of its centre.
   //@lua field
-  std::vector<float> area = std::vector<float>(kStages);
+  std::array<float, kStages> area{};
   //@lua field
-  std::vector<float> viewrange{6, 20, 100, 120};
+  std::array<float, kStages> viewrange{6, 20, 100, 120};
   //@lua field readonly
   int currentCascadeLevel = 0;
   //@lua field readonly

@@ -46,6 +46,7 @@
 // a redraw and its children do not move.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -105,9 +106,9 @@ class TLight : public TCamera {
   // Per stage: how far the shadow eye moves back, and the multiplier of the
   // far clip distance of a shadow view (point and spot lights use slot 0).
   //@lua field
-  std::vector<float> offset = std::vector<float>(kStages);
+  std::array<float, kStages> offset{};
   //@lua field
-  std::vector<float> muloffset = std::vector<float>(kStages);
+  std::array<float, kStages> muloffset{};
   //@lua field readonly
   int slot = -1;
   //@lua field readonly

@@ -7,6 +7,9 @@
 namespace engine::script::glue {
 namespace {
 
+// The value written to a field, for its error texts.
+const ArgSite kFieldValue{"a field", 1, "value"};
+
 std::string Where(const ArgSite& at) {
   return "Argument " + std::to_string(at.number) + " (" + at.name + ") of " + at.site;
 }
@@ -229,21 +232,31 @@ void PushTextMap(lua_State* L, const std::map<std::string, std::string>& m) {
 void PushLinkList(lua_State* L, Object* list) { PushObject(L, list); }
 
 std::vector<double> ToFieldNumbers(lua_State* L, int index) {
-  const ArgSite at{"a field", 1, "value"};
-  return Elements<double>(L, index, at, [&](int i) {
+  return Elements<double>(L, index, kFieldValue, [&](int i) {
     if (!lua_isboolean(L, i) && !lua_isnumber(L, i)) Fail("Value at index " + At(index) + " holds a non-number.");
     return lua_isboolean(L, i) ? (lua_toboolean(L, i) ? 1.0 : 0.0) : lua_tonumber(L, i);
   });
 }
 
+std::vector<int> ToFieldInts(lua_State* L, int index) {
+  return Elements<int>(L, index, kFieldValue, [&](int i) {
+    if (!lua_isboolean(L, i) && !lua_isnumber(L, i)) Fail("Value at index " + At(index) + " holds a non-number.");
+    return ToInt(L, i, false);
+  });
+}
+
 std::vector<Object*> ToFieldObjects(lua_State* L, int index, const ClassInfo* cls) {
-  const ArgSite at{"a field", 1, "value"};
-  return Elements<Object*>(L, index, at, [&](int i) { return ToFieldObject(L, i, cls); });
+  return Elements<Object*>(L, index, kFieldValue, [&](int i) { return ToFieldObject(L, i, cls); });
 }
 
 std::vector<const void*> ToFieldValues(lua_State* L, int index, const ClassInfo& cls) {
-  const ArgSite at{"a field", 1, "value"};
-  return Elements<const void*>(L, index, at, [&](int i) -> const void* { return ToFieldValue(L, i, cls); });
+  return Elements<const void*>(L, index, kFieldValue, [&](int i) -> const void* { return ToFieldValue(L, i, cls); });
+}
+
+void CheckFieldLength(int index, std::size_t length, std::size_t fixed) {
+  if (length != fixed)
+    Fail(Where(kFieldValue) + ": value at index " + At(index) + " holds " + std::to_string(length) +
+         " elements, not " + std::to_string(fixed) + ".");
 }
 
 void Method(const ClassInfo& cls, const char* name, NativeFunction f) { RegisterNative(&cls, name, f); }

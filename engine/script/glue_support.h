@@ -18,8 +18,13 @@
 //    script error naming the argument.
 //  - Exactly one result: integers, numbers, strings, booleans, objects (nil
 //    for none) and values (a copy); a member without a result gives 0.
+//  - A field is written by its member's type. An array member takes a table:
+//    a std::vector any number of elements, a std::array exactly its own
+//    number (any other table, and nil, is an error naming the lengths, and
+//    the field keeps what it held).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -169,6 +174,9 @@ const void* ToFieldValue(lua_State* L, int index, const ClassInfo& cls);
 void PushTextMap(lua_State* L, const std::map<std::string, std::string>& m);
 void PushLinkList(lua_State* L, Object* list);
 std::vector<double> ToFieldNumbers(lua_State* L, int index);
+// The same for an integer array: each number as an int field takes it (the
+// low 32 bits of its integer part, 0 for what has none).
+std::vector<int> ToFieldInts(lua_State* L, int index);
 std::vector<Object*> ToFieldObjects(lua_State* L, int index, const ClassInfo* cls);
 // The addresses of the values in a table (alive while the table is).
 std::vector<const void*> ToFieldValues(lua_State* L, int index, const ClassInfo& cls);
@@ -187,6 +195,12 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {
+  using Element = T;
+};
+template <class T>
+struct IsFixedArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsFixedArray<std::array<T, N>> : std::true_type {
   using Element = T;
 };
 template <class T>
@@ -283,6 +297,32 @@ auto MapValues(const M& m) {
   return out;
 }
 
+// The elements of the table at index, converted for an array member.
+template <class E>
+std::vector<E> ToFieldElements(lua_State* L, int index) {
+  std::vector<E> out;
+  if constexpr (std::is_integral_v<E>) {
+    for (int v : ToFieldInts(L, index)) out.push_back(static_cast<E>(v));
+  } else if constexpr (std::is_arithmetic_v<E>) {
+    for (double d : ToFieldNumbers(L, index)) out.push_back(static_cast<E>(d));
+  } else if constexpr (IsRefType<E>::value) {
+    using O = typename IsRefType<E>::Target;
+    for (Object* o : ToFieldObjects(L, index, &O::StaticClass())) out.emplace_back(static_cast<O*>(o));
+  } else if constexpr (ValueClass<E>) {
+    for (const void* v : ToFieldValues(L, index, E::StaticClass())) {
+      E e{};
+      E::StaticClass().copy(&e, v);
+      out.push_back(e);
+    }
+  } else {
+    static_assert(sizeof(E) == 0, "no script form for this field type");
+  }
+  return out;
+}
+// An error unless a table of `length` elements was written to a field that
+// holds `fixed`.
+void CheckFieldLength(int index, std::size_t length, std::size_t fixed);
+
 // Writes a member from the value at index, by the member's type.
 template <class M>
 void Write(lua_State* L, int index, M& m) {
@@ -301,23 +341,15 @@ void Write(lua_State* L, int index, M& m) {
   } else if constexpr (ValueClass<T>) {
     m = *static_cast<const T*>(ToFieldValue(L, index, T::StaticClass()));
   } else if constexpr (IsVector<T>::value) {
-    using E = typename IsVector<T>::Element;
-    T next;
-    if constexpr (std::is_arithmetic_v<E>) {
-      for (double d : ToFieldNumbers(L, index)) next.push_back(static_cast<E>(d));
-    } else if constexpr (IsRefType<E>::value) {
-      using O = typename IsRefType<E>::Target;
-      for (Object* o : ToFieldObjects(L, index, &O::StaticClass())) next.emplace_back(static_cast<O*>(o));
-    } else if constexpr (ValueClass<E>) {
-      for (const void* v : ToFieldValues(L, index, E::StaticClass())) {
-        E e{};
-        E::StaticClass().copy(&e, v);
-        next.push_back(e);
-      }
-    } else {
-      static_assert(sizeof(E) == 0, "no script form for this field type");
-    }
-    m.swap(next);
+    const std::vector<typename IsVector<T>::Element> next = ToFieldElements<typename IsVector<T>::Element>(L, index);
+    m = T(next.begin(), next.end());
+  } else if constexpr (IsFixedArray<T>::value) {
+    // The engine reads every element of a fixed array: a table of another
+    // length is refused before anything is stored.
+    const std::vector<typename IsFixedArray<T>::Element> next =
+        ToFieldElements<typename IsFixedArray<T>::Element>(L, index);
+    CheckFieldLength(index, next.size(), m.size());
+    std::copy(next.begin(), next.end(), m.begin());
   } else {
     static_assert(sizeof(T) == 0, "this field type cannot be written from a script");
   }

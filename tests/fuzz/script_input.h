@@ -15,7 +15,8 @@
 //     op % 8 == 7     by op / 8 % 4: 0 a full collection (Lua's and the
 //                     engine's), 1 a field read: slot:u8 index:u16,
 //                     2 a field write: slot:u8 index:u16 and one argument,
-//                     3 nothing
+//                     3 a field write by name: slot:u8, length:u8, the
+//                     name, one argument
 //   parameters = for a function whose parameter kinds are known, one
 //               select:u8 and its bytes per parameter: from 0xE0 up an
 //               argument of any kind with tag select % 16, else one of the
@@ -88,6 +89,13 @@ class Script {
     return {b};
   }
 
+  // A table of small whole numbers (up to eight, from -64 to 63).
+  static Arg Table(std::initializer_list<int> numbers) {
+    std::string b{char(kTable), char(numbers.size())};
+    for (int n : numbers) b += char((n + 64) & 0x7F);
+    return {b};
+  }
+
   // A global function by name.
   Script& Call(std::string_view name, std::initializer_list<Arg> args = {}) {
     return Named(kGlobalSlot, name, args);
@@ -95,6 +103,15 @@ class Script {
   // A method by name, looked up on the object in a slot.
   Script& Method(int slot, std::string_view name, std::initializer_list<Arg> args = {}) {
     return Named(static_cast<std::uint8_t>(slot), name, args);
+  }
+  // A field of the object in a slot written by name.
+  Script& SetField(int slot, std::string_view name, const Arg& value) {
+    bytes_ += char(7 + 3 * 8);
+    bytes_ += char(slot);
+    bytes_ += char(name.size());
+    bytes_ += name;
+    bytes_ += value.bytes;
+    return *this;
   }
   Script& Collect() {
     bytes_ += char(7);

@@ -4,6 +4,7 @@
 // the errors a script's mistakes raise.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ const FieldCase kFieldCases[] = {
     {"stack", "{q, o, q}", "{q, o, q}",
      [](auto& o, auto& q) { return o.stack.size() == 3 && o.stack[0] == &q && o.stack[1] == &o && o.stack[2] == &q; }},
     {"stack", "{}", "{}", [](auto& o, auto&) { return o.stack.empty(); }},
+    {"extent", "{1, 2.5, true}", "{1, 2.5, 1}",
+     [](auto& o, auto&) { return o.extent == std::array<float, 3>{1, 2.5f, 1}; }},
 };
 
 TEST_F(Conversions, FieldsAreWrittenAndReadByTheirType) {
@@ -133,6 +136,10 @@ const std::vector<script_test::ErrorCase> kErrorCases = {
     {"o.counts = {'x'}", "holds a non-number."},
     {"o.stack = {q, 1}", "is not an object."},
     {"o.stack = {q, MakeGauge()}", "is a TGauge, not a TCrate."},
+    {"o.extent = {1, 2}", "Argument 1 (value) of a field: value at index (3) holds 2 elements, not 3."},
+    {"o.extent = {1, 2, 3, 4}", "holds 4 elements, not 3."},
+    {"o.extent = nil", "holds 0 elements, not 3."},
+    {"o.extent = {1, 2, 'x'}", "holds a non-number."},
     {"local f = o.Scaled f(nil, Vec3(1))", "No instance for call to TCrate#Scaled"},
     {"local f = o.Scaled f(5, Vec3(1))", "Receiver of TCrate#Scaled is a number, not a TCrate"},
     {"local f = o.Scaled f(Vec3(1), Vec3(1))", "Receiver of TCrate#Scaled is a TVec3, not a TCrate"},

@@ -97,13 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, CameraProjection, testing::ValuesIn(kProjections
 TEST_F(CameraTest, AnUnspecifiedViewportIsTheCurrentBuffer) {
   Ref<TCamera> c = engine::CreateCamera(nullptr);
   c->UpdateViewport();
-  EXPECT_EQ(c->viewport, (std::vector<int>{0, 0, TargetWidth(), TargetHeight()}));
+  EXPECT_EQ(c->viewport, (std::array<int, 4>{0, 0, TargetWidth(), TargetHeight()}));
   EXPECT_FLOAT_EQ(c->aspect, float(TargetWidth()) / TargetHeight());
 
   // Once set, the viewport stays; aspect follows it.
   c->SetViewport(4, 8, 30, 20);
   c->UpdateViewport();
-  EXPECT_EQ(c->viewport, (std::vector<int>{4, 8, 30, 20}));
+  EXPECT_EQ(c->viewport, (std::array<int, 4>{4, 8, 30, 20}));
   EXPECT_FLOAT_EQ(c->aspect, 1.5f);
 }
 

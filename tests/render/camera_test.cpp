@@ -1,6 +1,7 @@
 // The camera as an entity and through its exports: its state at creation,
 // the world's camera list, copies, the setters, and the clip-plane slots.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "camera_fixture.h"
@@ -117,7 +118,7 @@ TEST_F(CameraTest, ACopyTakesTheProjectionButNotWhetherTheViewportWasSet) {
   EXPECT_EQ(d->clsmode, 1);
   EXPECT_EQ(d->clscolor, c->clscolor);
   EXPECT_EQ(d->aspect, 0.75f);
-  EXPECT_EQ(d->viewport, (std::vector<int>{10, 20, 30, 40}));
+  EXPECT_EQ(d->viewport, (std::array<int, 4>{10, 20, 30, 40}));
   EXPECT_EQ(d->viewportSpecified, 0);
   EXPECT_EQ(d->GetKey("class", ""), "Camera");
   ExpectNear(d->mat.Translation(), {1, 2, 3});

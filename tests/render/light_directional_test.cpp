@@ -58,7 +58,7 @@ TEST_F(DirectionalLights, StageCentresFollowTheDistances) {
 }
 
 TEST_F(DirectionalLights, StagesOutsideZeroToThreeAreIgnored) {
-  const std::vector<float> before = light_->viewrange;
+  const auto before = light_->viewrange;
   for (int stage : {-1, 4, 7}) {
     lights::SetShadowDistance(*light_, 42, stage);
     EXPECT_FLOAT_EQ(light_->GetShadowDistance(stage), 0) << stage;

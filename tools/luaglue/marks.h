@@ -35,7 +35,11 @@
 //   //@lua field [<member>] [rename=<name>] [readonly] [bool] [get=<expression>]
 //       Before a data member (its name is read from the next line unless
 //       given): a field. readonly fields cannot be written from a script and
-//       read as copies; get computes a read-only field from `self`.
+//       read as copies; get computes a read-only field from `self`. The
+//       member's type says how a script writes it: an array member takes a
+//       table, any number of elements for a std::vector and exactly its own
+//       number for a std::array (the form of an array the engine reads at a
+//       fixed length).
 //
 //   //@lua include <header>
 //       The unit of the mark's layer includes the header (for a type that an

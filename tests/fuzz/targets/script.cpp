@@ -430,6 +430,16 @@ class Run {
     return 0;
   }
 
+  // Reads a field of the object in a slot, or writes it with an argument of
+  // any kind.
+  void Field(int slot, const std::string& name, bool write) {
+    lua_pushcfunction(L, write ? &Run::SetField : &Run::GetField);
+    PushSlot(slot);
+    lua_pushlstring(L, name.data(), name.size());
+    if (write) PushArgument(U8());
+    Invoke(write ? 3 : 2, write ? "set field" : "field");
+  }
+
   // A method looked up on the object in a slot, called on a receiver (the
   // same object, another slot's, or nil for kGlobalSlot).
   void CallMethod(int slot, const std::string& name, int receiver, const Callable* typed) {
@@ -492,14 +502,13 @@ class Run {
         const std::uint16_t index = U16();
         const bool write = op / 8 % 4 == 2;
         if (fields.empty()) return;
-        const std::string& name = fields[index % fields.size()];
-        lua_pushcfunction(L, write ? &Run::SetField : &Run::GetField);
-        PushSlot(slot);
-        lua_pushlstring(L, name.data(), name.size());
-        if (write) PushArgument(U8());
-        return Invoke(write ? 3 : 2, write ? "set field" : "field");
+        return Field(slot, fields[index % fields.size()], write);
       }
-      default: return;
+      default: {
+        // A write by name: the form of the regression inputs.
+        const int slot = U8() % kSlots;
+        return Field(slot, Bytes(U8()), true);
+      }
     }
   }
 
