@@ -13,15 +13,16 @@
 #include "camera_render_fixture.h"
 #include "engine/core/pinned.h"
 #include "engine/platform/glcaps.h"
+#include "include/engine.h"
 
 namespace camera_render_test {
 namespace {
 
 using MakeLight = std::function<Ref<TLight>()>;
 
-Ref<TLight> Point() { return CreatePointLight(10, nullptr); }
-Ref<TLight> Spot() { return CreateSpotLight(10, nullptr); }
-Ref<TLight> Sun() { return CreateDirectionalLight(nullptr); }
+Ref<TLight> Point() { return engine::CreatePointLight(10, nullptr); }
+Ref<TLight> Spot() { return engine::CreateSpotLight(10, nullptr); }
+Ref<TLight> Sun() { return engine::CreateDirectionalLight(nullptr); }
 
 class Lights : public CameraRenderTest {
  protected:
@@ -302,6 +303,19 @@ const ReplaceCase kReplaceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReplacedMaps, testing::ValuesIn(kReplaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The host's size switch is a collection point, as texture and buffer
+// creation are: a host that switches in a loop without collecting itself
+// has no more objects waiting for collection after many rounds than after
+// the first.
+TEST_F(Lights, TheHostsSizeSwitchesLeaveNoMapsWaitingForCollection) {
+  Ref<TLight> light = Point();
+  auto round = [&](int i) { ASSERT_EQ(::SetShadowmapSize(light.get(), i % 2 ? 16 : 32), 1); };
+  for (int i = 0; i < 2; ++i) round(i);
+  const std::size_t settled = Collector::PendingCount();
+  for (int i = 2; i < 40; ++i) round(i);
+  EXPECT_EQ(Collector::PendingCount(), settled);
+}
 
 // A replaced map that something else still holds (a pass drawing into it, a
 // script) stays whole until that holder lets go.
