@@ -5,6 +5,7 @@
 // entity_visibility.cpp; messages in entity_message.cpp.
 #include "engine/scene/entity.h"
 
+#include "engine/core/underway.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/query.h"
 #include "engine/scene/animation.h"
@@ -93,8 +94,11 @@ void TEntity::UpdateOctreeNode() {
 // ---- freeing ------------------------------------------------------------------
 
 void TEntity::Free() {
-  if (!valid) return;  // freed already (a child reached twice, a second call)
+  // Freed already (a child reached twice, a second call), or being freed (a
+  // callback below freed it again).
+  if (!valid || freeing) return;
   Ref<TEntity> hold(this);
+  Underway underway(freeing);
 
   RemoveFromOctree();
   octreenodeupdatelink.Remove();
