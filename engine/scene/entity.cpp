@@ -334,7 +334,10 @@ void TEntity::CheckTargetIndex(int index) const {
 
 void TEntity::SetTarget(TEntity* t, int index) {
   ClearTarget(index);
-  if (!t) return;
+  // A freed entity takes no target: its Free, which lets go of the targets
+  // and of the lists that name it, has run already (a SetTarget hook of a
+  // model may free it before the target is set).
+  if (!t || !valid) return;
   if (target.empty()) {
     target.resize(kTargetSlots);
     targetlink.resize(kTargetSlots);

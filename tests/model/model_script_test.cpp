@@ -311,7 +311,7 @@ TEST_F(ModelScriptTest, ScriptsThatAreNotPlainLuaFiles) {
 // one template (the globals of those names). A Free under way is not started
 // again: each model and the template are freed once. Any other re-entry nests
 // until the bound on script nesting, where the hook's call fails as a script
-// error and switches the hook off. Nothing freed keeps a template.
+// error and switches the hook off. Nothing freed keeps a target or a template.
 struct ReentryCase {
   const char* name;
   const char* hooks;  // in CreateObject: on `o` (the object of `model`) or `class`; some wait for `armed`
@@ -339,6 +339,8 @@ const ReentryCase kReentryCases[] = {
        b.Free();
      },
      "ClassFree", 1, true, true},
+    {"SetTargetFreesBoth", "function o:SetTarget(target) note('SetTarget') target:Free() model:Free() end",
+     [](TModel& a, TModel& b) { a.SetTarget(&b, 0); }, "SetTarget", 1, true, true},
     {"DrawRendersTheWorld", "function o:Draw() note('Draw') RenderWorld(0) end",
      [](TModel& a, TModel&) {
        Ref<TCamera> camera = CreateCamera(nullptr);
@@ -388,6 +390,8 @@ TEST_P(HookReentry, EndsAndFreesEachThingOnce) {
   for (TModel* m : {a.get(), b.get()}) {
     if (EntityValid(m)) continue;
     EXPECT_FALSE(m->modelref);
+    EXPECT_EQ(m->GetTarget(0), nullptr);
+    EXPECT_TRUE(!m->targetingentities || m->targetingentities->IsEmpty());
   }
 }
 
