@@ -167,6 +167,14 @@ TEST_F(EngineCallsDeathTest, EngineErrorInsideAScriptCallEndsTheProcessAfterTheT
               "the reactor melted.*stack traceback.*Inner.*Outer");
 }
 
+// The traceback is a script call too: a script's own debug.traceback that
+// fails in the engine again ends the process once, without asking for
+// another traceback.
+TEST_F(EngineCallsDeathTest, ATracebackThatFailsInTheEngineEndsTheProcessOnce) {
+  ASSERT_EQ(Run("debug.traceback = function() Meltdown() end"), 1);
+  EXPECT_EXIT(state->DoString("Meltdown()"), testing::ExitedWithCode(255), "the reactor melted");
+}
+
 // A program that must go on (the script fuzz target) has an engine error
 // raised in the calling script instead: a protected call catches it and the
 // script goes on. An exception that is no engine error is a fault of the
