@@ -166,7 +166,7 @@ namespace {
 int SurfaceCollisionType(const TSurface& surface, const TEntity& mesh) {
   if (surface.material && surface.material->reference && surface.material->reference->collisionType >= 0)
     return surface.material->reference->collisionType;
-  return static_cast<int>(mesh.collisiontype);
+  return scene::CollisionTypeOf(mesh.collisiontype);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/underway.h"
 #include "engine/model/model_ref.h"
 #include "engine/scene/group.h"
 #include "engine/scene/render_view.h"
@@ -57,23 +58,27 @@ void TModel::ForLevels(F&& f) {
 // ---- freeing --------------------------------------------------------------------
 
 void TModel::Free() {
-  if (!valid) return;
+  if (!valid || freeing) return;
   Ref<TModel> hold(this);
-  modelupdatelink.Remove();
-  modelupdatephysicslink.Remove();
-  aabbupdatelink.Remove();
-  instancelink.Remove();
+  {
+    // The Free hooks may free this model, its template or its world again.
+    Underway underway(freeing);
+    modelupdatelink.Remove();
+    modelupdatephysicslink.Remove();
+    aabbupdatelink.Remove();
+    instancelink.Remove();
 
-  if (Ref<TModelRef> ref = modelref) {
-    script::CallTableMethod("objecttable", this, "Free");
-    for (auto& level : LODEntity)
-      if (Ref<TEntity> e = std::move(level)) e->Free();
-    if (--ref->instancecount <= 0) ref->Free();
-    modelref.reset();
+    if (Ref<TModelRef> ref = modelref) {
+      script::CallTableMethod("objecttable", this, "Free");
+      for (auto& level : LODEntity)
+        if (Ref<TEntity> e = std::move(level)) e->Free();
+      if (--ref->instancecount <= 0) ref->Free();
+      modelref.reset();
+    }
+
+    modelslink.Remove();
+    currentLODEntity.reset();
   }
-
-  modelslink.Remove();
-  currentLODEntity.reset();
   TBody::Free();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/path_text.h"
+#include "engine/core/underway.h"
 #include "engine/core/stream.h"
 #include "engine/mesh/mesh.h"
 #include "engine/model/model.h"
@@ -153,7 +154,9 @@ int TModelRef::InstanceTo(TModel& model, const TMat4* matrix) {
 // ---- freeing -------------------------------------------------------------------
 
 int TModelRef::Free() {
+  if (freeing) return 0;
   Ref<TModelRef> hold(this);
+  Underway underway(freeing);
   for (auto& level : LODEntity)
     if (Ref<TEntity> e = std::move(level)) e->Free();
   FreeClass();

@@ -49,6 +49,7 @@ class TModelRef : public Object {
   Ref<TList> instances;      // the live instances
   std::string prefix;        // lower-case bare file name + "_": names the class global
   int everreset = 0;         // 1 once the class script was loaded
+  int freeing = 0;           // 1 while Free is under way (Underway)
 
   // 1 when a read stream opens on the path.
   static int FileExists(const std::string& path);
@@ -60,7 +61,8 @@ class TModelRef : public Object {
   // The class table's Free, with the class table.
   //@lua int FreeClass()
   virtual int FreeClass();
-  // Frees the levels, the class, and leaves the name map.
+  // Frees the levels, the class, and leaves the name map; nothing while a
+  // Free is under way (the class's Free hook freed the template again).
   //@lua int Free()
   virtual int Free();
   // Sets `model` on the entity and all below it.

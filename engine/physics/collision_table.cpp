@@ -22,10 +22,9 @@ unsigned char& Entry(int a, int b) {
   return Table()[(a - 1) * kCollisionTableSide + (b - 1)];
 }
 
-// Truncation towards zero; anything beyond the table (NaN included) is 0.
-int TypeOf(float t) { return std::isfinite(t) && std::fabs(t) < 1e6f ? static_cast<int>(t) : 0; }
-
 }  // namespace
+
+int CollisionTypeOf(float t) { return std::isfinite(t) && std::fabs(t) < 1e6f ? static_cast<int>(t) : 0; }
 
 int GetCollisionResponse(int typeA, int typeB) {
   if (!InRange(typeA) || !InRange(typeB)) return 0;
@@ -33,7 +32,7 @@ int GetCollisionResponse(int typeA, int typeB) {
 }
 
 int CollisionResponseOf(float typeA, float typeB) {
-  const int r = GetCollisionResponse(TypeOf(typeA), TypeOf(typeB));
+  const int r = GetCollisionResponse(CollisionTypeOf(typeA), CollisionTypeOf(typeB));
   return r == 0 || r == 2 ? r : 1;
 }
 

@@ -12,6 +12,10 @@ inline constexpr int kCollisionTableSide = 1000;
 
 // The entry of a pair of types; 0 when either lies outside 1 to 999.
 int GetCollisionResponse(int typeA, int typeB);
+// An entity's collision type, a float a script may set to anything, as the
+// table's int: truncated towards zero; 0 for a value no type comes near
+// (a million or more either way, infinite or no number).
+int CollisionTypeOf(float type);
 // Two entities' collision types are floats, truncated towards zero for the
 // lookup. Any value other than 0 and 2 counts as 1.
 int CollisionResponseOf(float typeA, float typeB);

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/pinned.h"
 #include "engine/core/startup.h"
@@ -486,6 +488,16 @@ void InitBuffers() {
 void ReleasePinnedBuffers() {
   for (const Ref<Object>& o : pinned::All())
     if (o->IsA(TBuffer::StaticClass())) static_cast<TBuffer*>(o.get())->Free();
+}
+
+void ReleaseBuffer(Ref<TBuffer>& slot) {
+  const Ref<TBuffer> buffer = std::move(slot);
+  if (!buffer || buffer->RefCount() != 1) return;
+  // The framebuffer first: a texture still attached to one stays on the card.
+  buffer->Free();
+  for (Ref<TTexture>& texture : buffer->colorbuffer)
+    if (texture && texture->RefCount() == 1) texture->Free();
+  if (buffer->depthbuffer && buffer->depthbuffer->RefCount() == 1) buffer->depthbuffer->Free();
 }
 
 }  // namespace render

@@ -188,6 +188,13 @@ bool FramebuffersReady();
 void InitBuffers();
 // Deletes the framebuffers of the pinned buffers (shut-down).
 void ReleasePinnedBuffers();
+// Empties a slot that holds a buffer. When the slot was the buffer's only
+// holder, its framebuffer and the textures that only it holds are deleted
+// now instead of when the collector next runs, so an owner that replaces
+// its targets (a light's shadow maps) leaves none of the old ones on the
+// card in the meantime. A buffer held elsewhere too (the current buffer, a
+// pass drawing into it, a script) is left whole to its other holders.
+void ReleaseBuffer(Ref<TBuffer>& slot);
 }  // namespace render
 
 }  // namespace engine

@@ -93,10 +93,12 @@ void TLight::SetShadowOffset(float value, float multiplier, int stage) {
 }
 
 void TLight::DropShadowMaps() {
+  // The map is shadowbuffer's depth texture: let go of it first, so the
+  // buffer is its only holder and it leaves the card with the buffer.
   shadowmap.reset();
-  shadowbuffer.reset();
-  staticshadowbuffer.reset();
-  for (Ref<TBuffer>& b : shadowbuffer2) b.reset();
+  render::ReleaseBuffer(shadowbuffer);
+  render::ReleaseBuffer(staticshadowbuffer);
+  for (Ref<TBuffer>& b : shadowbuffer2) render::ReleaseBuffer(b);
 }
 
 float TLight::CallIntensity() {

@@ -221,7 +221,9 @@ class TLight : public TCamera {
   // 1 when the light has the map the light pass samples (a light whose maps
   // could not be made has none and is lit unshadowed).
   virtual int HasShadowMap() const { return shadowmap ? 1 : 0; }
-  // Drops every shadow map and buffer; the next shadow render makes them.
+  // Lets go of every shadow map and buffer: those the light alone holds
+  // leave the card at once (render::ReleaseBuffer). The next shadow render
+  // makes new ones.
   virtual void DropShadowMaps();
   // The light's intensity for this frame: the callback's answer (run with
   // reclamation held off) or 1.

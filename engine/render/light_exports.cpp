@@ -47,7 +47,15 @@ ENGINE_EXPORT int LightConeAngles(void* light, float inner, float outer) {
 }
 
 ENGINE_EXPORT int SetShadowmapSize(void* light, int size) {
-  return exports::Guard([&] { return lights::SetShadowmapSize(Light(light), size); });
+  return exports::Guard([&] {
+    // New maps make textures: a collection point, as texture and buffer
+    // creation are, so a host that switches sizes in a loop leaves the maps
+    // of its earlier calls to no later collection. It runs on entry, where
+    // no engine code is half-way through using an unreferenced object.
+    const Ref<TLight> held(&Light(light));
+    Collector::Collect();
+    return lights::SetShadowmapSize(*held, size);
+  });
 }
 
 ENGINE_EXPORT int SetShadowOffset(void* light, float offset, float multiplier, int stage) {

@@ -272,8 +272,8 @@ int TPointLight::CreateShadowmap() {
 
 void TPointLight::DropShadowMaps() {
   TLight::DropShadowMaps();
-  for (Ref<TBuffer>& b : faceshadowbuffer) b.reset();
-  for (Ref<TBuffer>& b : facestaticshadowbuffer) b.reset();
+  for (Ref<TBuffer>& b : faceshadowbuffer) render::ReleaseBuffer(b);
+  for (Ref<TBuffer>& b : facestaticshadowbuffer) render::ReleaseBuffer(b);
 }
 
 }  // namespace engine

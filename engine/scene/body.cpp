@@ -225,8 +225,10 @@ float TBody::GetMass() {
 }
 
 void TBody::SetMass(float m) {
-  // Any old mass that truncates to 0 counted as static.
-  const bool wasStatic = static_cast<int>(mass) == 0;
+  // Any old mass that truncates to 0 counted as static: one strictly between
+  // -1 and 1. Compared as a float, since a script's mass may lie beyond
+  // int's range or be no number at all (neither counts as static).
+  const bool wasStatic = std::fabs(mass) < 1;
   mass = m;
   if (!Live()) return;
   float inertia[3], origin[3];

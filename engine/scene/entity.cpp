@@ -5,6 +5,7 @@
 // entity_visibility.cpp; messages in entity_message.cpp.
 #include "engine/scene/entity.h"
 
+#include "engine/core/underway.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/platform/query.h"
 #include "engine/scene/animation.h"
@@ -97,8 +98,11 @@ void TEntity::UpdateOctreeNode() {
 // ---- freeing ------------------------------------------------------------------
 
 void TEntity::Free() {
-  if (!valid) return;  // freed already (a child reached twice, a second call)
+  // Freed already (a child reached twice, a second call), or being freed (a
+  // callback below freed it again).
+  if (!valid || freeing) return;
   Ref<TEntity> hold(this);
+  Underway underway(freeing);
 
   RemoveFromOctree();
   octreenodeupdatelink.Remove();
@@ -334,7 +338,10 @@ void TEntity::CheckTargetIndex(int index) const {
 
 void TEntity::SetTarget(TEntity* t, int index) {
   ClearTarget(index);
-  if (!t) return;
+  // A freed entity takes no target: its Free, which lets go of the targets
+  // and of the lists that name it, has run already (a SetTarget hook of a
+  // model may free it before the target is set).
+  if (!t || !valid) return;
   if (target.empty()) {
     target.resize(kTargetSlots);
     targetlink.resize(kTargetSlots);

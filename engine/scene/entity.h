@@ -143,6 +143,10 @@ class TEntity : public Object {
   int useSceneGraph = 0;
   LinkRef nodeupdatelink;
   int valid = 1;
+  // 1 while a Free of the entity is under way (Underway): what it calls out
+  // to (a model's script hooks, the host's and the network's free
+  // callbacks) may free the entity again, and that Free returns at once.
+  int freeing = 0;
   Ref<TList> sources;  // TSource voices, made on the first sound
   int sceneGraphID = 0;
   int cullaabb = 0;
@@ -265,7 +269,8 @@ class TEntity : public Object {
   //@lua TVec3 GetScale(int global)
   virtual TVec3 GetScale(int global) const;
 
-  // Frees the entity and its children (see entity.cpp for the order).
+  // Frees the entity and its children (see entity.cpp for the order); does
+  // nothing once it is freed or while a Free of it is under way.
   //@lua void Free()
   virtual void Free();
   //@lua void RemoveFromGroup()

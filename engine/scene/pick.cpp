@@ -22,7 +22,7 @@ void PickTerrain(TEntity& terrain) {
   scene::PickState& s = scene::CurrentPick();
   // A terrain that does not answer the pick's type hides its vegetation too.
   if (s.collisionType != 0 &&
-      scene::GetCollisionResponse(s.collisionType, static_cast<int>(terrain.collisiontype)) == 0)
+      scene::GetCollisionResponse(s.collisionType, scene::CollisionTypeOf(terrain.collisiontype)) == 0)
     return;
   TVec3 hit, normal;
   if (terrain.RayCast(s.lineStart, s.lineEnd, hit, normal, s.radius, 0)) {

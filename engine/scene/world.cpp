@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/class_registry.h"
+#include "engine/core/underway.h"
 #include "engine/material/shader_environment.h"
 #include "engine/physics/physics_binding.h"
 #include "engine/scene/entity.h"
@@ -127,7 +128,9 @@ TWorld::~TWorld() {
 }
 
 int TWorld::Free() {
+  if (freeing) return 0;
   Ref<TWorld> hold(this);
+  Underway underway(freeing);
   Clear();
   // The physics world goes with the world's entities, not with the world
   // object: EndRender frees the worlds it holds but may never see them
@@ -147,7 +150,9 @@ int TWorld::ActiveBodies() const {
 }
 
 int TWorld::Clear() {
+  if (clearing) return 0;
   Ref<TWorld> hold(this);
+  Underway underway(clearing);
   // Each Free unlinks its entity (and its children) from the list; an
   // entity made by a free callback is freed in turn.
   while (!entities->IsEmpty()) {

@@ -75,6 +75,7 @@ class TWorld : public Object {
   //@lua field renderticks readonly
   //@lua field updateticks readonly
   int renderticks = 0, updateticks = 0;
+  int freeing = 0, clearing = 0;  // 1 while Free, Clear is under way (Underway)
   int renderTime = 0, updatetime = 0, physicsTime = 0, physicscallbacktime = 0;
   int updatePhysicsTicks = 0;
   float lastUpdateWorldTime = 0, lastAccumulatedPhysicsSteps = 0;
@@ -120,7 +121,9 @@ class TWorld : public Object {
   static constexpr float kDefaultSize = 2048;
   static constexpr float kOctreeMinimumNodeSize = 8;
 
-  // Clears the world; it is no longer current afterwards. Returns 0.
+  // Clears the world; it is no longer current afterwards. Returns 0. A Free
+  // or Clear started again while one is under way (from a hook of an entity
+  // it frees) does nothing.
   //@lua int Free()
   virtual int Free();
   // The sum of countActiveBodies.

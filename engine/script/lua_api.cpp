@@ -107,10 +107,16 @@ int RaiseCaught(lua_State* L, Caught kind, const char* text) {
 }
 
 void EngineFailure(lua_State* L, const char* what) {
+  // The traceback is whatever function the scripts left in debug.traceback:
+  // one that fails in the engine again ends the process from here, without
+  // asking for another.
+  static bool reporting = false;
+  const bool first = !reporting;
+  reporting = true;
   std::string report = "No Lua debugger found.";
   lua_pushliteral(L, "debug");
   lua_rawget(L, LUA_GLOBALSINDEX);
-  if (lua_istable(L, -1)) {
+  if (first && lua_istable(L, -1)) {
     lua_pushliteral(L, "traceback");
     lua_rawget(L, -2);
     if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)

@@ -20,6 +20,7 @@ namespace {
 struct ScriptGlobals {
   Ref<TLuaState> engineState;
   Ref<TLuaError> lastError;
+  int nesting = 0;  // script runs under way (TLuaState::Run)
 };
 ScriptGlobals& G() {
   static auto* g = new ScriptGlobals;  // never destroyed
@@ -133,14 +134,12 @@ int TLuaState::DoFile(const std::string& path, int nargs) {
   nargs = std::clamp(nargs, 0, StackSize());
   if (luaL_loadbuffer(L, source.data(), source.size(), path.c_str()) != 0) return HandleError();
   lua_insert(L, -(nargs + 1));
-  if (lua_pcall(L, nargs, LUA_MULTRET, 0) != 0) return HandleError();
-  return 1;
+  return Run(nargs, LUA_MULTRET);
 }
 
 int TLuaState::DoString(const std::string& source) {
   if (luaL_loadbuffer(L, source.data(), source.size(), source.c_str()) != 0) return HandleError();
-  if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0) return HandleError();
-  return 1;
+  return Run(0, LUA_MULTRET);
 }
 
 int TLuaState::LoadFile(const std::string& path, int) {
@@ -157,8 +156,23 @@ int TLuaState::LoadFile(const std::string& path, int) {
 int TLuaState::Invoke(int nargs, int nresults) {
   if (nargs < 0 || nargs >= StackSize())
     throw ArgumentError("Invoke: no function below " + std::to_string(nargs) + " arguments");
-  if (lua_pcall(L, nargs, nresults < 0 ? LUA_MULTRET : nresults, 0) != 0) return HandleError();
-  return 1;
+  return Run(nargs, nresults < 0 ? LUA_MULTRET : nresults);
+}
+
+int TLuaState::Run(int nargs, int nresults) {
+  int& nesting = G().nesting;
+  if (nesting >= kMaxScriptNesting) {
+    // As Lua does past its own bound: the call fails where it was made.
+    lua_pop(L, nargs + 1);
+    luaL_where(L, 1);
+    lua_pushfstring(L, "script calls nested too deeply (more than %d)", kMaxScriptNesting);
+    lua_concat(L, 2);
+    return HandleError();
+  }
+  ++nesting;
+  const int status = lua_pcall(L, nargs, nresults, 0);
+  --nesting;
+  return status == 0 ? 1 : HandleError();
 }
 
 int TLuaState::HandleError() {
@@ -309,6 +323,8 @@ Ref<Object> TLuaState::GetObject(const std::string& name) {
 }
 
 // ---- Module functions ----
+
+int ScriptNesting() { return G().nesting; }
 
 TLuaState* EngineLuaState() { return G().engineState.get(); }
 TLuaError* LastLuaError() { return G().lastError.get(); }

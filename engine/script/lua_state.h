@@ -13,6 +13,15 @@
 // error: " and the error text as a log line; the caller carries on. An engine
 // error raised by engine code that a script called ends the process after
 // the script traceback.
+//
+// Every script the engine runs (DoFile, DoString, Invoke: start-up scripts,
+// RunScript, hooks, a state's methods called from another script) counts
+// against one bound on nesting, as Lua's own bound on nested C calls does: a
+// script that calls the engine, which runs a script again, is one level
+// deeper on the C stack each time. A call past kMaxScriptNesting runs
+// nothing and fails as a script error ("...: script calls nested too
+// deeply"); the engine code that made it carries on as after any failed
+// script.
 #pragma once
 
 #include <map>
@@ -117,6 +126,10 @@ class TLuaState : public Object {
  private:
   // Reads a whole file (path as given) into memory; false when it cannot.
   bool ReadScript(const std::string& path, std::string& source);
+  // The one way the engine runs script code: lua_pcall of the function below
+  // nargs arguments, within the nesting bound. 1 when it ran without error;
+  // otherwise 0 with the error recorded and left on the stack.
+  int Run(int nargs, int nresults);
   void NoteCannotOpen(const std::string& what);
 };
 
@@ -133,6 +146,17 @@ class LuaStackKeeper {
   TLuaState& s_;
   int size_;
 };
+
+// The most script runs that may be under way at once, on every state
+// together. Each level of a script re-entering the engine costs the C stack
+// the engine code between and LuaJIT's own frames: up to about 4 KB in the
+// usual build and 9 KB in the sanitizer build on the deepest paths (a Draw
+// hook rendering a framework, a CreateObject hook loading its model again).
+// All levels together stay under a megabyte, far from the end of the 8 MB
+// stack of the thread that runs scripts.
+inline constexpr int kMaxScriptNesting = 100;
+// The script runs under way now (0 outside any).
+int ScriptNesting();
 
 // The engine's one state, null until created.
 TLuaState* EngineLuaState();

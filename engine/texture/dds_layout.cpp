@@ -17,8 +17,11 @@ constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
          std::uint32_t(std::uint8_t(d)) << 24;
 }
 
+// Level `index` (from 0) is kept from level quality - 1 on; the quality is
+// any int a host or script set, so the comparison adds to the small index
+// instead of subtracting from it.
 bool KeepLevel(int index, int last, int quality, int w, int h) {
-  return index >= quality - 1 || index == last || w <= 64 || h <= 64;
+  return index + 1 >= quality || index == last || w <= 64 || h <= 64;
 }
 
 }  // namespace

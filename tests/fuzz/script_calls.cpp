@@ -120,6 +120,12 @@ const std::vector<const Callable*>& Calls::MethodsOf(const std::string& cls) {
   return methodChains_[cls] = std::move(all);
 }
 
+const Callable* Calls::Method(const std::string& cls, const std::string& name) {
+  for (const Callable* c : MethodsOf(cls))
+    if (c->name == name) return c;
+  return nullptr;
+}
+
 const std::vector<std::string>& Calls::FieldsOf(const std::string& cls) {
   if (auto it = fieldChains_.find(cls); it != fieldChains_.end()) return it->second;
   std::vector<std::string> all;

@@ -49,6 +49,8 @@ class Calls {
   const Callable* Global(const std::string& name) const;
   // The methods and fields of a class and of its bases.
   const std::vector<const Callable*>& MethodsOf(const std::string& cls);
+  // A method of a class or of its bases by name, or null.
+  const Callable* Method(const std::string& cls, const std::string& name);
   const std::vector<std::string>& FieldsOf(const std::string& cls);
   // Global functions that answer an object or value of the class (or of one
   // derived from it) and need no object themselves; with createOnly those

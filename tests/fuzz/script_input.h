@@ -17,10 +17,17 @@
 //                     2 a field write: slot:u8 index:u16 and one argument,
 //                     3 a field write by name: slot:u8, length:u8, the
 //                     name, one argument
+//     op & 0x40       (kAgain, for op % 8 in 0-6) the call is made again
+//                     at once, on the same object and receiver: parameters
+//                     follow the first call's when the function's kinds
+//                     are known (after a call by name too), else arguments
 //   parameters = for a function whose parameter kinds are known, one
 //               select:u8 and its bytes per parameter: from 0xE0 up an
 //               argument of any kind with tag select % 16, else one of the
-//               parameter's kind (the target's PushFor); otherwise arguments
+//               parameter's kind (the target's PushFor: for a number or an
+//               int, select % 5 == 4 is an extreme, u8: an entry of the
+//               first kExtremes of the number table, modulo kExtremes);
+//               otherwise arguments
 //   arguments = count:u8 (modulo 8), then each argument: tag:u8, payload
 //   part      = u8: below 0x80 the number part - 64, else for a vector an
 //               entry of the number table (part & 0x7F), for a table the
@@ -31,8 +38,10 @@
 // an empty slot is nil. Missing bytes read as 0.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -40,6 +49,24 @@ namespace fuzz::script {
 
 inline constexpr int kSlots = 16;
 inline constexpr std::uint8_t kGlobalSlot = 0xFF;
+inline constexpr std::uint8_t kAgain = 0x40;
+
+// The number table: first the extremes every numeric parameter is given
+// often (int's ends, -1 and 0, and numbers that no int holds), then other
+// hostile numbers.
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kNumbers[] = {
+    -2147483648.0, 2147483647.0, -1, 0, 2147483648.0, -2147483649.0, 3e9, -3e9, 1e300, -1e300, kInf, -kInf, kNaN,
+    // the rest
+    -0.0, 1, 2, 3, 4, 7, 8, 16, 32, 64, 100, 127, 128, 255, 256, 1024, 4096, 16384, 32767, 32768, -32769, 65535,
+    65536, -65536, 1e5, 1e6, 4294967295.0, 4294967296.0, 1e9, -1e9, 9007199254740992.0, -9007199254740992.0, 1e18,
+    1.8446744073709552e19, 1e38, 3.5e38, -3.5e38, std::numeric_limits<double>::max(),
+    -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+    std::numeric_limits<double>::denorm_min(), 1e-7, 1e-30, 0.5, -0.5, 0.1, 0.999999, 1.000001, 3.14159265358979, 90,
+    180, 360, -360, -kNaN};
+inline constexpr int kExtremes = 13;
+inline constexpr int kNumberCount = sizeof kNumbers / sizeof kNumbers[0];
 
 // Argument tags (the tag byte modulo 16).
 enum Tag : std::uint8_t {
@@ -76,6 +103,16 @@ class Script {
     return {b};
   }
   static Arg Special(std::uint8_t entry) { return {std::string{char(kSpecialNumber), char(entry)}}; }
+  // A number: its entry of the number table where the table holds it (bit
+  // for bit), else the double itself.
+  static Arg Number(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < kNumberCount; ++i)
+      if (std::bit_cast<std::uint64_t>(kNumbers[i]) == bits) return Special(static_cast<std::uint8_t>(i));
+    std::string b(1, char(kDouble));
+    for (int i = 0; i < 8; ++i) b += char((bits >> (8 * i)) & 0xFF);
+    return {b};
+  }
   static Arg Text(std::string_view s) {
     return {std::string{char(kShortString), char(s.size() & 0xFF)} + std::string(s.substr(0, 255))};
   }
@@ -113,6 +150,14 @@ class Script {
     bytes_ += value.bytes;
     return *this;
   }
+  // The call just written made again at once, for a function whose
+  // parameter kinds are known: one argument per parameter, each written as
+  // a parameter of any kind (its tag from 0xE0 up). Once per call.
+  Script& Again(std::initializer_list<Arg> args) {
+    bytes_[last_] = char(bytes_[last_] | kAgain);
+    for (const Arg& a : args) bytes_ += char(0xE0 | a.bytes[0]) + a.bytes.substr(1);
+    return *this;
+  }
   Script& Collect() {
     bytes_ += char(7);
     return *this;
@@ -121,6 +166,7 @@ class Script {
 
  private:
   Script& Named(std::uint8_t slot, std::string_view name, std::initializer_list<Arg> args) {
+    last_ = bytes_.size();
     bytes_ += char(6);
     bytes_ += char(slot);
     bytes_ += char(name.size());
@@ -130,6 +176,7 @@ class Script {
     return *this;
   }
   std::string bytes_;
+  std::size_t last_ = 0;  // the op of the last call
 };
 
 }  // namespace fuzz::script

@@ -393,7 +393,7 @@ void Scripts() {
       .Call("CreateCube", {A::Nil()})                                           // 4
       .Call("SetEntityGroup", {A::Slot(4), A::Slot(3)})
       .Call("HideGroup", {A::Slot(3)})
-      .Call("SetGlobalNumber", {A::Text("x"), A::Special(30)})
+      .Call("SetGlobalNumber", {A::Text("x"), A::Number(2147483648.0)})
       .Call("Chr", {A::Int(65)})
       .Call("Curve", {A::Int(10), A::Int(0), A::Int(0)})
       .Call("Dot", {v3(1, 0, 0), v3(0, 1, 0)})
@@ -407,6 +407,24 @@ void Scripts() {
       .Call("LoadSound", {A::Text("t.wav")})
       .Call("StopOpenAL");
   Put("script", "misc.bin", misc.Bytes());
+
+  // Each extreme of the number table set twice in a row (what one call
+  // leaves meets the next), and each as a setting before the read it
+  // governs (a file of its own each time: a loaded texture is shared, not
+  // read again).
+  Script setter;
+  setter.Call("CreateBodyBox", {A::Int(1), A::Int(1), A::Int(1), A::Nil()});     // 1
+  Script setting;
+  setting.Call("CreateTexture", {A::Int(128), A::Int(128), A::Int(4)});        // 1
+  for (int e = 0; e < fuzz::script::kExtremes; ++e) {
+    setter.Method(1, "SetMass", {A::Special(e)}).Again({A::Special(e)});
+    const std::string file = "t" + std::to_string(e) + ".dds";
+    setting.Call("SaveTexture", {A::Slot(1), A::Text(file)})
+        .Call("SetTextureQuality", {A::Special(e)})
+        .Call("LoadTexture", {A::Text(file), A::Int(0)});
+  }
+  Put("script", "setter_extremes.bin", setter.Bytes());
+  Put("script", "setting_extremes.bin", setting.Bytes());
 }
 
 }  // namespace

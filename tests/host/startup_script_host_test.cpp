@@ -1,7 +1,7 @@
 // Start-up scripts ("Scripts/start" below the application folder) run while
 // the host's first world is being made. Scripts that make worlds, frameworks
-// and scenes of their own and collect leave the host's world whole and
-// current, and the program ends normally.
+// and scenes of their own and collect, or that run themselves again, leave
+// the host's world whole and current, and the program ends normally.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,15 +20,22 @@ namespace fs = std::filesystem;
 struct StartupCase {
   const char* name;
   const char* script;
+  const char* other = nullptr;  // a second start-up script, when there is one
 };
 
-// Each script says how far it came in the engine global "startup".
+// Each script says how far it came in the engine global "startup". Scripts
+// that run themselves, or each other, nest until the bound on script nesting
+// and end there with a script error.
 const StartupCase kCases[] = {
     {"WorldThenCollect", "local w = CreateWorld(); GCCollect()\nSetGlobalString('startup', 'done')\n"},
     {"FrameworkThenScene",
      "local fw = CreateFramework()\n"
      "local scene = LoadScene('startup.zne')\n"
      "SetGlobalString('startup', scene and 'done' or 'no scene')\n"},
+    {"RunsItself", "SetGlobalString('startup', 'done')\nRunScript('Scripts/start/make.lua')\n"},
+    {"DofilesItself", "SetGlobalString('startup', 'done')\ndofile('Scripts/start/make.lua')\n"},
+    {"TwoRunEachOther", "SetGlobalString('startup', 'done')\nRunScript('Scripts/start/other.lua')\n",
+     "RunScript('Scripts/start/make.lua')\n"},
 };
 
 // What the host makes first: a world, or a framework (as the game does).
@@ -82,6 +89,7 @@ class StartupScript : public testing::TestWithParam<StartupCase> {
     folder_ = pattern;
     fs::create_directories(fs::path(folder_) / "Scripts" / "start");
     std::ofstream(fs::path(folder_) / "Scripts" / "start" / "make.lua") << GetParam().script;
+    if (GetParam().other) std::ofstream(fs::path(folder_) / "Scripts" / "start" / "other.lua") << GetParam().other;
     std::ofstream(fs::path(folder_) / "startup.zne") << "ZNE_1_0\ngroup {\n}\n";
   }
   void TearDown() override { fs::remove_all(folder_); }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/physics/collision_table.h"
+#include "engine/render/camera.h"
+#include "engine/render/world_render.h"
 #include "engine/scene/body.h"
 #include "engine/script/lua_state.h"
 #include "model_fixture.h"
@@ -304,6 +306,97 @@ TEST_F(ModelScriptTest, ScriptsThatAreNotPlainLuaFiles) {
   EXPECT_EQ(LuaNumber("bad_CreateClass == nil and 1 or 0"), 1);
   EXPECT_EQ(bad->modelref->scriptsource, "this is not lua (");
 }
+
+// Hooks that reach their own operation again, on two models `a` and `b` of
+// one template (the globals of those names). A Free under way is not started
+// again: each model and the template are freed once. Any other re-entry nests
+// until the bound on script nesting, where the hook's call fails as a script
+// error and switches the hook off. Nothing freed keeps a target or a template.
+struct ReentryCase {
+  const char* name;
+  const char* hooks;  // in CreateObject: on `o` (the object of `model`) or `class`; some wait for `armed`
+  void (*operation)(TModel& a, TModel& b);
+  const char* hook;   // the hook counted
+  int calls;          // its calls
+  bool aFreed, bFreed;
+};
+
+constexpr int kBound = script::kMaxScriptNesting;
+
+const ReentryCase kReentryCases[] = {
+    {"FreeFreesItsOwnModel", "function o:Free() note('Free') model:Free() end",
+     [](TModel& a, TModel&) { a.Free(); }, "Free", 1, true, false},
+    {"FreeFreesItsWorld", "function o:Free() note('Free') FreeWorld(CurrentWorld()) end",
+     [](TModel& a, TModel&) { a.Free(); }, "Free", 2, true, true},
+    {"FreeOfTheWorldFreesItAgain", "function o:Free() note('Free') FreeWorld(CurrentWorld()) end",
+     [](TModel& a, TModel&) { a.world->Free(); }, "Free", 2, true, true},
+    {"FreesFreeEachOther", "function o:Free() note('Free') if model == a then b:Free() else a:Free() end end",
+     [](TModel& a, TModel&) { a.Free(); }, "Free", 2, true, true},
+    {"ClassFreeFreesItsTemplate",
+     "template = model.reference\nfunction class:Free() note('ClassFree') template:Free() end",
+     [](TModel& a, TModel& b) {
+       a.Free();
+       b.Free();
+     },
+     "ClassFree", 1, true, true},
+    {"SetTargetFreesBoth", "function o:SetTarget(target) note('SetTarget') target:Free() model:Free() end",
+     [](TModel& a, TModel& b) { a.SetTarget(&b, 0); }, "SetTarget", 1, true, true},
+    {"DrawRendersTheWorld", "function o:Draw() note('Draw') RenderWorld(0) end",
+     [](TModel& a, TModel&) {
+       Ref<TCamera> camera = CreateCamera(nullptr);
+       camera->SetPosition({0, 5, -30}, 1);
+       render::RenderWorld(*a.world, 0);
+       camera->Free();
+       SetCurrentCamera(nullptr);
+     },
+     "Draw", kBound, false, false},
+    {"SetKeySetsTheKey",
+     "function o:SetKey(key, value) if armed then note('SetKey') model:SetKey(key, value .. '!') end return 1 end",
+     [](TModel& a, TModel&) { a.SetKey("mood", "calm"); }, "SetKey", kBound, false, false},
+    {"GetKeyGetsTheKey",
+     "function o:GetKey(key, value) if armed then note('GetKey') return model:GetKey(key, value) end"
+     " return value end",
+     [](TModel& a, TModel&) { a.GetKey("mood", ""); }, "GetKey", kBound, false, false},
+    {"UpdateMatrixMovesTheModel",
+     "function o:UpdateMatrix() if armed then note('UpdateMatrix') model:Move(Vec3(0, 0, 1), 0) end end",
+     [](TModel& a, TModel&) { a.SetPositionf(1, 2, 3, 1); }, "UpdateMatrix", kBound, false, false},
+    {"ReceiveMessageSendsItAgain",
+     "function o:ReceiveMessage(message) note('ReceiveMessage') model:SendMessage(message, nil, 0) end",
+     [](TModel& a, TModel&) { a.SendMessage_("ping", nullptr, 0); }, "ReceiveMessage", kBound, false, false},
+};
+
+class HookReentry : public ModelScriptTest, public testing::WithParamInterface<ReentryCase> {};
+
+TEST_P(HookReentry, EndsAndFreesEachThingOnce) {
+  const ReentryCase& c = GetParam();
+  WriteModel("crate", c.hooks);
+  Ref<TModel> a = LoadModel(Path("crate.gmf"), nullptr, nullptr);
+  Ref<TModel> b = LoadModel(Path("crate.gmf"), nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  Ref<TModelRef> ref = a->modelref;
+  SetGlobal("a", a.get());
+  SetGlobal("b", b.get());
+  ASSERT_EQ(Lua("armed = true"), "");
+
+  c.operation(*a, *b);
+
+  EXPECT_EQ(Count(c.hook), c.calls);
+  EXPECT_EQ(LogCount("script calls nested too deeply"), c.calls == kBound ? 1 : 0);
+  EXPECT_EQ(script::ScriptNesting(), 0);
+  EXPECT_EQ(EntityValid(a.get()), !c.aFreed);
+  EXPECT_EQ(EntityValid(b.get()), !c.bFreed);
+  EXPECT_EQ(ref->instancecount, !c.aFreed + !c.bFreed);
+  EXPECT_EQ(Count("ClassFree"), c.aFreed && c.bFreed ? 1 : 0);
+  for (TModel* m : {a.get(), b.get()}) {
+    if (EntityValid(m)) continue;
+    EXPECT_FALSE(m->modelref);
+    EXPECT_EQ(m->GetTarget(0), nullptr);
+    EXPECT_TRUE(!m->targetingentities || m->targetingentities->IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, HookReentry, testing::ValuesIn(kReentryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace model_test

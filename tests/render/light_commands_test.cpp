@@ -1,24 +1,28 @@
 // What every light kind starts with, the light commands and the settings
-// they change, the affected meshes a light finds, and the mends of the
-// settings: stages outside 0 to 3 and a light whose shadow mode is switched
-// on from 0.
+// they change, the affected meshes a light finds, the mends of the
+// settings (stages outside 0 to 3 and a light whose shadow mode is switched
+// on from 0), and the maps a light lets go of when it replaces them.
 #include "engine/render/light_commands.h"
 
+#include <GL/glew.h>
+
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "camera_render_fixture.h"
 #include "engine/core/pinned.h"
 #include "engine/platform/glcaps.h"
+#include "include/engine.h"
 
 namespace camera_render_test {
 namespace {
 
 using MakeLight = std::function<Ref<TLight>()>;
 
-Ref<TLight> Point() { return CreatePointLight(10, nullptr); }
-Ref<TLight> Spot() { return CreateSpotLight(10, nullptr); }
-Ref<TLight> Sun() { return CreateDirectionalLight(nullptr); }
+Ref<TLight> Point() { return engine::CreatePointLight(10, nullptr); }
+Ref<TLight> Spot() { return engine::CreateSpotLight(10, nullptr); }
+Ref<TLight> Sun() { return engine::CreateDirectionalLight(nullptr); }
 
 class Lights : public CameraRenderTest {
  protected:
@@ -230,6 +234,102 @@ TEST_F(Lights, CopiesTakeTheShadowSizeConeAndSoftness) {
     EXPECT_FLOAT_EQ(c->outerconeangle, 30);
     EXPECT_FLOAT_EQ(c->shadowsoftness, 5);
   }
+}
+
+// ---- replaced maps ---------------------------------------------------------------
+
+// The textures and framebuffers alive in the driver, counted by name. The
+// driver hands out names above the highest it has given, so a fresh name
+// bounds the names in use.
+struct LiveNames {
+  int textures = 0, framebuffers = 0;
+  friend bool operator==(const LiveNames&, const LiveNames&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const LiveNames& n) {
+    return os << n.textures << " textures, " << n.framebuffers << " framebuffers";
+  }
+};
+
+LiveNames CountLiveNames() {
+  GLuint texture = 0, framebuffer = 0;
+  glGenTextures(1, &texture);
+  glDeleteTextures(1, &texture);
+  glGenFramebuffers(1, &framebuffer);
+  glDeleteFramebuffers(1, &framebuffer);
+  LiveNames live;
+  for (GLuint n = 1; n < texture; ++n) live.textures += glIsTexture(n) ? 1 : 0;
+  for (GLuint n = 1; n < framebuffer; ++n) live.framebuffers += glIsFramebuffer(n) ? 1 : 0;
+  return live;
+}
+
+struct ReplaceCase {
+  const char* name;
+  MakeLight make;
+  // Replaces the light's maps in a way that differs from one round to the
+  // next.
+  void (*replace)(TLight& light, int round);
+};
+
+void SwitchSize(TLight& light, int round) { ASSERT_EQ(light.SetShadowmapSize(round % 2 ? 16 : 32), 1); }
+// A changed mode drops the maps; the next shadow render makes new ones.
+void SwitchMode(TLight& light, int round) { light.SetShadowMode(round % 2 ? 7 : 15, 0); }
+
+class ReplacedMaps : public Lights, public testing::WithParamInterface<ReplaceCase> {};
+
+// Every map a light replaces leaves the card at once, with no collection
+// point in between: the static cache and the transparent-shadow targets as
+// well as the maps themselves, with a frame drawn after each replacement.
+TEST_P(ReplacedMaps, LeaveTheCardAtOnce) {
+  const ReplaceCase& c = GetParam();
+  Ref<TLight> light = c.make();
+  ASSERT_EQ(light->SetShadowmapSize(16), 1);
+  light->SetShadowMode(15, 0);
+  Ref<TCamera> camera = PlaceCamera({0, 0, -15});
+  Ref<TMesh> caster = Cube({0, 0, 4});
+  auto round = [&](int i) {
+    c.replace(*light, i);
+    RenderFrame(*camera);
+    ASSERT_TRUE(light->HasShadowMap());
+  };
+  for (int i = 0; i < 2; ++i) round(i);
+  const LiveNames settled = CountLiveNames();
+  for (int i = 2; i < 40; ++i) round(i);
+  EXPECT_EQ(CountLiveNames(), settled);
+}
+
+const ReplaceCase kReplaceCases[] = {
+    {"PointSize", Point, SwitchSize}, {"SpotSize", Spot, SwitchSize}, {"DirectionalSize", Sun, SwitchSize},
+    {"PointMode", Point, SwitchMode}, {"SpotMode", Spot, SwitchMode}, {"DirectionalMode", Sun, SwitchMode},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplacedMaps, testing::ValuesIn(kReplaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The host's size switch is a collection point, as texture and buffer
+// creation are: a host that switches in a loop without collecting itself
+// has no more objects waiting for collection after many rounds than after
+// the first.
+TEST_F(Lights, TheHostsSizeSwitchesLeaveNoMapsWaitingForCollection) {
+  Ref<TLight> light = Point();
+  auto round = [&](int i) { ASSERT_EQ(::SetShadowmapSize(light.get(), i % 2 ? 16 : 32), 1); };
+  for (int i = 0; i < 2; ++i) round(i);
+  const std::size_t settled = Collector::PendingCount();
+  for (int i = 2; i < 40; ++i) round(i);
+  EXPECT_EQ(Collector::PendingCount(), settled);
+}
+
+// A replaced map that something else still holds (a pass drawing into it, a
+// script) stays whole until that holder lets go.
+TEST_F(Lights, AReplacedMapHeldElsewhereStaysWhole) {
+  Ref<TLight> light = Spot();
+  ASSERT_EQ(light->SetShadowmapSize(32), 1);
+  const Ref<TBuffer> held = light->shadowbuffer;
+  const GLuint framebuffer = static_cast<GLuint>(held->framebuffer);
+  const GLuint depth = static_cast<GLuint>(held->depthbuffer->Index());
+  ASSERT_EQ(light->SetShadowmapSize(16), 1);
+  EXPECT_NE(light->shadowbuffer, held);
+  EXPECT_TRUE(glIsFramebuffer(framebuffer));
+  EXPECT_TRUE(glIsTexture(depth));
+  EXPECT_EQ(held->Width(), 32);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Rigid bodies: defaults, mass, velocities and forces, the shape-file
 // loader, and bodies moved by the world update (resting, floating, blended).
 #include <cmath>
+#include <limits>
 
 #include "engine/core/math_util.h"
 #include "engine/core/stream.h"
@@ -51,12 +52,16 @@ TEST_F(Body, NewBodyDefaults) {
 
 TEST_F(Body, AMassBelowOneCountsAsStaticWhenRaised) {
   // Raising a mass that truncates to 0 puts the entity's matrix back on the
-  // library body; raising a mass of 1 or more leaves the library alone.
+  // library body; raising a mass of 1 or more leaves the library alone, as
+  // does raising one beyond int's range, an infinite one or no number.
   struct Case {
     float first;
     bool reapplied;
   };
-  for (const Case c : {Case{0.5f, true}, Case{0.99f, true}, Case{1.5f, false}}) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const Case c : {Case{0.5f, true}, Case{0.99f, true}, Case{-0.99f, true}, Case{1.5f, false},
+                       Case{3e9f, false}, Case{-3e9f, false}, Case{kInf, false}, Case{-kInf, false},
+                       Case{std::numeric_limits<float>::quiet_NaN(), false}}) {
     SCOPED_TRACE(c.first);
     Ref<TBody> b = CreateBodyBox(1, 1, 1, nullptr);
     b->SetMass(c.first);

@@ -127,6 +127,10 @@ TEST(CollisionTable, PairsTypesAndValues) {
   EXPECT_EQ(scene::CollisionResponseOf(7.9f, 8.2f), 1);
   EXPECT_EQ(scene::CollisionResponseOf(-0.5f, 5.0f), 0);
   EXPECT_EQ(scene::CollisionResponseOf(std::nanf(""), 5.0f), 0);
+  // A type no table entry comes near, as a script may set it, is 0.
+  for (const float t : {3e9f, -3e9f, 2147483648.0f, std::numeric_limits<float>::infinity(), std::nanf("")})
+    EXPECT_EQ(scene::CollisionTypeOf(t), 0) << t;
+  EXPECT_EQ(scene::CollisionTypeOf(-7.9f), -7);
   EXPECT_EQ(ClearCollisions(), 0);
   EXPECT_EQ(scene::GetCollisionResponse(3, 5), 0);
 }

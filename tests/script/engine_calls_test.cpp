@@ -22,6 +22,11 @@ class EngineCalls : public testing::Test {
   void SetUp() override {
     script::RegisterNative(nullptr, "OutOfRange", [](lua_State*) -> int { (void)std::string().at(1); return 0; });
     script::RegisterNative(nullptr, "Meltdown", [](lua_State*) -> int { RuntimeError("the reactor melted"); });
+    // The engine running a script again, as RunScript or a hook does.
+    script::RegisterNative(nullptr, "Again", [](lua_State*) -> int {
+      script::EngineLuaState()->DoString("Deeper()");
+      return 0;
+    });
     state = script::CreateLuaState(0);
     ASSERT_EQ(state, script::EngineLuaState());
   }
@@ -132,12 +137,42 @@ TEST_F(EngineCalls, ReplacedStateLeavesTheNewOneInCharge) {
   Collector::Collect();  // the old state closes
 }
 
+// Scripts that reach the engine, which runs a script again, nest up to one
+// bound; the run past it fails where it was asked for, as a script error,
+// and every level below carries on.
+TEST_F(EngineCalls, ScriptsNestedThroughTheEngineStopAtTheBound) {
+  ASSERT_EQ(Run("depth, deepest = 0, 0\n"
+                "function Deeper() depth = depth + 1 deepest = math.max(deepest, depth) Again() depth = depth - 1 end"),
+            1);
+  const int size = state->StackSize();
+  for (int run = 0; run < 2; ++run) {
+    script::SetLastLuaError(nullptr);
+    EXPECT_EQ(Run("deepest = 0 Deeper()"), 1);
+    EXPECT_EQ(state->GetInt("deepest"), script::kMaxScriptNesting);  // the test's own run counts
+    EXPECT_EQ(state->GetInt("depth"), 0);
+    EXPECT_EQ(script::ScriptNesting(), 0);
+    EXPECT_EQ(state->StackSize(), size);
+    ASSERT_TRUE(script::LastLuaError());
+    EXPECT_EQ(script::LastLuaError()->text, " script calls nested too deeply (more than " +
+                                                std::to_string(script::kMaxScriptNesting) + ")");
+    EXPECT_EQ(script::LastLuaError()->linenumber, 2);  // Deeper's call of Again
+  }
+}
+
 using EngineCallsDeathTest = EngineCalls;
 
 TEST_F(EngineCallsDeathTest, EngineErrorInsideAScriptCallEndsTheProcessAfterTheTraceback) {
   ASSERT_EQ(Run("function Inner() Meltdown() end function Outer() Inner() end"), 1);
   EXPECT_EXIT(state->DoString("Outer()"), testing::ExitedWithCode(255),
               "the reactor melted.*stack traceback.*Inner.*Outer");
+}
+
+// The traceback is a script call too: a script's own debug.traceback that
+// fails in the engine again ends the process once, without asking for
+// another traceback.
+TEST_F(EngineCallsDeathTest, ATracebackThatFailsInTheEngineEndsTheProcessOnce) {
+  ASSERT_EQ(Run("debug.traceback = function() Meltdown() end"), 1);
+  EXPECT_EXIT(state->DoString("Meltdown()"), testing::ExitedWithCode(255), "the reactor melted");
 }
 
 // A program that must go on (the script fuzz target) has an engine error

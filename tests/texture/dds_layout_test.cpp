@@ -2,6 +2,8 @@
 // texture quality, and the files it turns away before touching their data.
 #include <GL/glew.h>
 
+#include <limits>
+
 #include "engine/texture/dds_layout.h"
 #include "geometry_fixture.h"
 
@@ -53,6 +55,19 @@ TEST(DDSLayout, QualityDropsTheLargestLevels) {
   EXPECT_EQ(plan.definedLevels, 11);
   EXPECT_EQ(plan.width, 1024);
   EXPECT_EQ(plan.internalFormat, static_cast<unsigned>(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT));
+
+  // The quality is any int a host or a script set: from 1 down every level
+  // is kept, past the chain only the levels of 64 and less.
+  struct Case {
+    int quality, levels, width;
+  };
+  for (const Case c : {Case{0, 11, 1024}, Case{-1, 11, 1024}, Case{std::numeric_limits<int>::min(), 11, 1024},
+                       Case{std::numeric_limits<int>::max(), 7, 64}}) {
+    SCOPED_TRACE(c.quality);
+    ASSERT_TRUE(PlanDDS(*info, length, c.quality, 16384, plan));
+    EXPECT_EQ(plan.definedLevels, c.levels);
+    EXPECT_EQ(plan.width, c.width);
+  }
 }
 
 TEST(DDSLayout, SmallSidesAndLastLevelsAreAlwaysKept) {

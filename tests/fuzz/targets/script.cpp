@@ -6,7 +6,10 @@
 // state, in a fresh world. Where the engine's marks give a parameter's kind
 // (script_calls.h), most arguments are of that kind: numbers for numbers,
 // and for an object an object of its class, taken from what earlier calls
-// made or made for it by a call that answers one.
+// made or made for it by a call that answers one. Every number and int
+// parameter is often an extreme (int's ends, -1, 0, numbers beyond int's
+// range, infinities, NaN), and a record may repeat the previous call with
+// new arguments, so a setter meets the value it set before.
 //
 // An engine error inside a script call ends the process by design; here it
 // is raised in the calling script instead (SetEngineErrorsEndProcess), so
@@ -60,6 +63,7 @@
 #include "engine/scene/world_commands.h"
 #include "engine/script/lua_state.h"
 #include "engine/script/script_binding.h"
+#include "engine/texture/texture_commands.h"
 #include "fuzz_support.h"
 #include "script_calls.h"
 #include "script_input.h"
@@ -97,16 +101,7 @@ std::vector<std::string> Layers() {
 
 // ---- hostile values -----------------------------------------------------------
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNumbers[] = {0, -0.0, 1, -1, 2, 3, 4, 7, 8, 16, 32, 64, 100, 127, 128, 255, 256, 1024, 4096, 16384,
-                           32767, 32768, -32769, 65535, 65536, -65536, 1e5, 1e6, 2147483647.0, -2147483648.0,
-                           2147483648.0, 4294967295.0, 4294967296.0, 1e9, -1e9, 9007199254740992.0,
-                           -9007199254740992.0, 1e18, 1.8446744073709552e19, 1e38, 3.5e38, -3.5e38, 1e300, -1e300,
-                           std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                           std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(), 1e-7,
-                           1e-30, 0.5, -0.5, 0.1, 0.999999, 1.000001, 3.14159265358979, 90, 180, 360, -360, kInf,
-                           -kInf, std::nan(""), -std::nan("")};
-constexpr int kNumberCount = sizeof kNumbers / sizeof kNumbers[0];
+// The number table is part of the input form (script_input.h).
 
 // Relative names land in the input's own folder; the other entries only read.
 const std::string_view kStrings[] = {
@@ -344,26 +339,29 @@ class Run {
   }
 
   // An argument for a parameter: mostly of its kind (tame ones for calls
-  // that make an argument), now and then of any kind.
+  // that make an argument), now and then of any kind. Numbers and ints are
+  // an extreme one time in five (the head of the number table).
   void PushFor(const Param& p, bool tame) {
     const std::uint8_t select = U8();
     if (!tame && select >= 0xE0) return PushArgument(select);
     switch (p.kind) {
       case Kind::kInt:
         if (tame) return lua_pushnumber(L, 1 + select % 16);
-        switch (select % 4) {
+        switch (select % 5) {
           case 0: return lua_pushnumber(L, U8() % 18 - 1);
           case 1: return PushArgument(kSpecialNumber);
           case 2: return PushArgument(kInt32);
-          default: return PushArgument(kWideInt);
+          case 3: return PushArgument(kWideInt);
+          default: return lua_pushnumber(L, kNumbers[U8() % kExtremes]);
         }
       case Kind::kNumber:
         if (tame) return lua_pushnumber(L, 1 + select % 8);
-        switch (select % 4) {
+        switch (select % 5) {
           case 0: return lua_pushnumber(L, (U8() - 128) / 8.0);
           case 1: return PushArgument(kSpecialNumber);
           case 2: return PushArgument(kDouble);
-          default: return PushArgument(kSmallInt);
+          case 3: return PushArgument(kSmallInt);
+          default: return lua_pushnumber(L, kNumbers[U8() % kExtremes]);
         }
       case Kind::kText:
       case Kind::kSource:
@@ -465,12 +463,35 @@ class Run {
     Invoke(n + 4, "method " + name, 3);
   }
 
+  // What a record calls: a global function (slot kGlobalSlot), or a method
+  // looked up on the object in a slot and called on a receiver (-1: the
+  // same object); with parameters of its kinds where they are known
+  // (typed), else with arguments of any kind.
+  struct Target {
+    std::string name;
+    int slot = kGlobalSlot;
+    int receiver = -1;
+    const Callable* typed = nullptr;
+  };
+
+  void Call(const Target& t) {
+    if (t.slot != kGlobalSlot) return CallMethod(t.slot, t.name, t.receiver, t.typed);
+    if (t.typed) return CallTyped(*t.typed, false);
+    lua_getfield(L, LUA_GLOBALSINDEX, t.name.c_str());
+    Invoke(PushArguments(), t.name);
+  }
+
   void Record() {
     const std::uint8_t op = U8();
+    if (op % 8 == 7) return Other(op);
     Calls& calls = *S().calls;
+    Target target, again;
     switch (op % 8) {
-      case 0: case 1: case 2: case 3:
-        return CallTyped(calls.Globals()[U16() % calls.Globals().size()], false);
+      case 0: case 1: case 2: case 3: {
+        const Callable& c = calls.Globals()[U16() % calls.Globals().size()];
+        target = {c.name, kGlobalSlot, -1, &c};
+        break;
+      }
       case 4: case 5: {
         const int slot = U8() % kSlots;
         const std::vector<const Callable*>& methods = calls.MethodsOf(classes_[slot]);
@@ -478,19 +499,30 @@ class Run {
         const int receiver = op & 0x80 ? U8() : -1;
         if (methods.empty()) return;
         const Callable& m = *methods[index % methods.size()];
-        return CallMethod(slot, m.name, receiver == 0xFF ? kGlobalSlot : receiver, &m);
+        target = {m.name, slot, receiver == 0xFF ? kGlobalSlot : receiver, &m};
+        break;
       }
-      case 6: {
-        // By name, with arguments of any kind: the form of the seeds.
+      default: {
+        // By name, with arguments of any kind: the form of the seeds; made
+        // again, with parameters of the function's kinds.
         const std::uint8_t slot = U8();
         const std::string name = Bytes(U8());
         if (slot == kGlobalSlot && kLeftOut.count(name)) return;
-        if (slot != kGlobalSlot) return CallMethod(slot % kSlots, name, -1, nullptr);
-        lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
-        return Invoke(PushArguments(), name);
+        target = {name, slot == kGlobalSlot ? kGlobalSlot : slot % kSlots, -1, nullptr};
+        again = target;
+        again.typed = slot == kGlobalSlot ? calls.Global(name) : calls.Method(classes_[slot % kSlots], name);
+        break;
       }
-      default: break;
     }
+    Call(target);
+    // Made again at once with new parameters: a setter meets the value it
+    // set. A call by name is made again with parameters of its kinds.
+    if (op & kAgain) Call(op % 8 == 6 ? again : target);
+  }
+
+  // Collections, field reads and writes.
+  void Other(std::uint8_t op) {
+    Calls& calls = *S().calls;
     switch (op / 8 % 4) {
       case 0:
         lua_gc(L, LUA_GCCOLLECT, 0);
@@ -565,7 +597,8 @@ void WarmUp() {
 
 // Lets go of what the input made: the script state (and with it every value
 // it held), the current framework, the worlds made since `before`, the
-// buffer left current, the application time it set; then reclaims it all.
+// buffer left current, the application time and the texture quality it
+// set; then reclaims it all.
 void LetGo(const std::vector<Ref<TWorld>>& before) {
   script::CloseEngineLuaState();
   if (TFramework* fw = TFramework::Current()) {
@@ -579,6 +612,7 @@ void LetGo(const std::vector<Ref<TWorld>>& before) {
   TWorld::SetCurrent(nullptr);
   SetBuffer(BackBuffer());
   apptime::Reset();  // a time an input set is not the next one's
+  SetTextureQuality(1);  // nor a quality the next one's DDS files are read with
   Collector::Collect();
 }
 
