@@ -460,7 +460,8 @@ class TEntity : public Object {
   // physics body.
   virtual void SetWorld(TWorld& w);
 
-  // Targets 0 to 15.
+  // Targets 0 to 15. A freed entity takes none: SetTarget on it only clears
+  // the slot.
   //@lua void SetTarget(TEntity* target, int index)
   virtual void SetTarget(TEntity* t, int index);
   virtual void ClearTarget(int index);
