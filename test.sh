@@ -12,7 +12,12 @@ build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
 cmake --build "$build_dir" -j "$(nproc)"
 step_done "built ($build_dir)"
-export LP_NUM_THREADS=2
+# The GL driver (Mesa's llvmpipe) rasterises in each test's own thread, as
+# ctest already runs one test per core, and compiles shaders without LLVM's
+# optimisation passes: the suite's targets are a few thousand pixels, so a
+# test spends far more on compiling its programs than on running them.
+export LP_NUM_THREADS=0
+export GALLIVM_PERF=nopt
 export ALSOFT_DRIVERS=null
 # No driver state shared between runs: the GL driver's shader cache is off.
 export MESA_SHADER_CACHE_DISABLE=true
