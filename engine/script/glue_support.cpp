@@ -231,16 +231,24 @@ void PushTextMap(lua_State* L, const std::map<std::string, std::string>& m) {
 
 void PushLinkList(lua_State* L, Object* list) { PushObject(L, list); }
 
+namespace {
+// An element of a numeric array field: a number or a boolean.
+void CheckNumberElement(lua_State* L, int table, int element) {
+  if (!lua_isboolean(L, element) && !lua_isnumber(L, element))
+    Fail("Value at index " + At(table) + " holds a non-number.");
+}
+}  // namespace
+
 std::vector<double> ToFieldNumbers(lua_State* L, int index) {
   return Elements<double>(L, index, kFieldValue, [&](int i) {
-    if (!lua_isboolean(L, i) && !lua_isnumber(L, i)) Fail("Value at index " + At(index) + " holds a non-number.");
+    CheckNumberElement(L, index, i);
     return lua_isboolean(L, i) ? (lua_toboolean(L, i) ? 1.0 : 0.0) : lua_tonumber(L, i);
   });
 }
 
 std::vector<int> ToFieldInts(lua_State* L, int index) {
   return Elements<int>(L, index, kFieldValue, [&](int i) {
-    if (!lua_isboolean(L, i) && !lua_isnumber(L, i)) Fail("Value at index " + At(index) + " holds a non-number.");
+    CheckNumberElement(L, index, i);
     return ToInt(L, i, false);
   });
 }
