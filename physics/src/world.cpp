@@ -197,7 +197,15 @@ extern "C" {
 
 PHYSICS_API NewtonWorld* NewtonCreate(void) {
   auto* w = new World;
-  w->configuration = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet keeps a pool of contact manifolds and one of pair algorithms,
+  // made and written through at creation, and takes memory from the heap
+  // once a pool is used up. Its default of 4096 each cost every world about
+  // 5 MB and tens of milliseconds to create (every page of the pools is
+  // touched), where most worlds hold a few dozen pairs.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 128;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+  w->configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
   // Several points per convex pair (against triangles too), so that resting
   // shapes stand on a face rather than on one point.
   w->configuration->setConvexConvexMultipointIterations(3, 3);

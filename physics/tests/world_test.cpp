@@ -214,6 +214,20 @@ TEST_F(World, RestingBodiesSleepUnlessAutoSleepIsOff) {
   EXPECT_EQ(PositionOf(sleeper)[1], y);
 }
 
+TEST_F(World, MorePairsThanTheWorldPoolsCollideAndPartCleanly) {
+  // Forty boxes in one spot: 780 touching pairs, far more than the world
+  // keeps ready-made room for; the rest take theirs from the heap.
+  std::vector<NewtonBody*> boxes;
+  for (int i = 0; i < 40; ++i) boxes.push_back(Body(Box(1, 1, 1), Translation(0.02f * i, 10, 0), 1));
+  Step();
+  EXPECT_GE(g.contactCalls, 40 * 39 / 2);
+  // They push apart, and the pairs that part give their room back.
+  Step(60);
+  EXPECT_GT(PositionOf(boxes.back())[0] - PositionOf(boxes.front())[0], 2.0f);
+  for (NewtonBody* b : boxes) NewtonDestroyBody(world_, b);
+  Step();
+}
+
 namespace {
 std::vector<const NewtonBody*> g_victims;
 const NewtonWorld* g_world = nullptr;
