@@ -85,10 +85,17 @@ endfunction()
 # precompiled header (GoogleTest, GoogleMock and the standard headers most
 # tests include), made by the first of them and reused by the others;
 # NO_PCH leaves it out (libraries, compiled position-independent, cannot
-# share it with programs).
+# share it with programs). Test programs are linked at a fixed address
+# (-no-pie): in the sanitizer build a position-independent one carries half
+# a million relocations of the sanitizers' own tables, which the loader
+# applied at every test's start.
 function(engine_test_code target)
   cmake_parse_arguments(ARG "NO_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   # SDL's flags define _REENTRANT for whatever links the engine; the other
   # test programs define it too, or the shared header would not fit them.
   target_compile_definitions(${target} PRIVATE _REENTRANT)
