@@ -35,7 +35,10 @@ export DBUS_SESSION_BUS_ADDRESS="disabled:"
 # checkout's folder may have blanks.
 export LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp':intercept_tls_get_addr=0"
 status=0
-(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+# One display for the whole suite, which never resets: by default the X
+# server resets whenever its last client leaves, and a test that connected
+# just then lost its connection (SIGPIPE at its first request).
+(cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@") || status=$?
 step_done "tests run ($build_dir)"
 exit "$status"

@@ -19,5 +19,5 @@ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_C
 cmake --build "$fuzz_dir" -j "$(nproc)" --target fuzz_all
 echo "short_runs: fuzz targets built in $((SECONDS - started)) s"
 FUZZ_SEED="${FUZZ_SEED:-1}" FUZZ_RUNS="${FUZZ_RUNS:-20000}" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" tests/fuzz/run_fuzzers.sh "$fuzz_dir" "${FUZZ_SECONDS:-20}"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" tests/fuzz/run_fuzzers.sh "$fuzz_dir" "${FUZZ_SECONDS:-20}"
 echo "short_runs: done in $((SECONDS - started)) s"
