@@ -79,9 +79,9 @@ endfunction()
 # engine_test_code(<target> [NO_PCH])
 # How test code is compiled. The code under test is the engine's, built as
 # the build type asks; the tests' own code is built for compile speed in the
-# usual build type (RelWithDebInfo): optimised for debugging (-Og) with line
-# tables only (-g1), which keeps failures' backtraces and makes a test file
-# compile in less than half the time. The test programs share one
+# usual build type (RelWithDebInfo): optimised for debugging (-Og), which
+# with the build's line tables (-g1) keeps failures' backtraces and makes a
+# test file compile in less than half the time. The test programs share one
 # precompiled header (GoogleTest, GoogleMock and the standard headers most
 # tests include), made by the first of them and reused by the others;
 # NO_PCH leaves it out (libraries, compiled position-independent, cannot
@@ -91,7 +91,7 @@ endfunction()
 # applied at every test's start.
 function(engine_test_code target)
   cmake_parse_arguments(ARG "NO_PCH" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og>")
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE -no-pie)
