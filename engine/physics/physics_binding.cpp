@@ -2,6 +2,7 @@
 
 #include "engine/core/bound_functions.h"
 #include "engine/core/startup.h"
+#include "engine/physics/shape_world.h"
 #include "engine/platform/dynlib.h"
 
 namespace engine::physics {
@@ -73,7 +74,12 @@ Binding& Joints() {
 
 bool LoadLibrary() { return Physics().Load(startup::kShutdownPhysicsLibrary, &FreeLibrary); }
 bool LibraryLoaded() { return Physics().library != nullptr; }
-void FreeLibrary() { Physics().Free(); }
+// Every world the library made goes with it: the shapes' world, the
+// engine's own, is destroyed first, or its handle would outlive the library.
+void FreeLibrary() {
+  shapes::Forget();
+  Physics().Free();
+}
 
 bool LoadJointLibrary() { return Joints().Load(startup::kShutdownJointLibrary, &FreeJointLibrary); }
 bool JointLibraryLoaded() { return Joints().library != nullptr; }

@@ -1,8 +1,9 @@
 // The shape world: one world of the physics library that owns every
 // collision made outside a body's own world (shapes, surface trees, terrain).
 // It is made on first need, after the physics library is bound, and is never
-// destroyed: EndRender forgets it just before the library is unloaded, and
-// the next need after a new load makes a fresh one.
+// destroyed: it is forgotten just before the library is unloaded (at
+// EndRender, or whenever the binding frees the library), and the next need
+// after a new load makes a fresh one.
 #pragma once
 
 struct NewtonWorld;
@@ -23,9 +24,9 @@ bool Live(unsigned generation) noexcept;
 // Releases a collision made under `generation`; a collision of a forgotten
 // world went with its library and is only dropped.
 void Release(const NewtonCollision* collision, unsigned generation);
-// EndRender's step, before the physics library is unloaded: destroys the
-// world with the collisions still made in it; shapes of that generation no
-// longer use theirs.
+// Before the physics library is unloaded (EndRender's step, the binding's
+// FreeLibrary): destroys the world with the collisions still made in it;
+// shapes of that generation no longer use theirs.
 void Forget() noexcept;
 
 }  // namespace engine::shapes

@@ -9,6 +9,8 @@
 #include "engine/core/bound_functions.h"
 #include "engine/core/error.h"
 #include "engine/physics/physics_binding.h"
+#include "engine/physics/shape.h"
+#include "engine/physics/shape_world.h"
 #include "engine/platform/dynlib.h"
 
 using namespace engine;
@@ -80,6 +82,15 @@ TEST_F(PhysicsBinding, AMissingLibraryIsRememberedUntilFreed) {
   EXPECT_FALSE(physics::LoadJointLibrary());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(bound::IsStub(physics::CreateCustomBallAndSocket));
+}
+
+TEST_F(PhysicsBinding, FreeingTheLibraryForgetsTheShapesWorld) {
+  ASSERT_NE(shapes::World(), nullptr);
+  physics::FreeLibrary();
+  EXPECT_EQ(shapes::Existing(), nullptr);
+  // Loaded again, the library makes a fresh world for new shapes.
+  Ref<TShape> box = CreateShapeBox(1, 1, 1);
+  ASSERT_TRUE(box && box->newtonCollision);
 }
 
 TEST_F(PhysicsBinding, FunctionsTheLibraryLacksRaiseWhenCalled) {
