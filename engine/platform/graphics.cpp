@@ -60,6 +60,7 @@ struct GraphicsState {
   bool paceStarted = false;
   std::string title = program_invocation_short_name;
   bool pointerShown = true;
+  unsigned contextSerial = 0;
 };
 GraphicsState& GraphicsS() {
   static auto* s = new GraphicsState;
@@ -233,6 +234,7 @@ bool OpenGraphics(int width, int height, int depth, int hz, int flags) {
   DestroyWindow(s.window, s.context);
   s.window = window;
   s.context = context;
+  ++s.contextSerial;
   SDL_GetWindowSize(window, &s.width, &s.height);
   s.hz = hz > 0 ? hz : 0;
   s.interval = -2;
@@ -264,6 +266,7 @@ void SetPixelProjection(int width, int height) {
 }
 
 bool GraphicsOpen() noexcept { return GraphicsS().window != nullptr; }
+unsigned ContextSerial() noexcept { return GraphicsS().contextSerial; }
 int GraphicsWidth() noexcept { return GraphicsS().width; }
 int GraphicsHeight() noexcept { return GraphicsS().height; }
 

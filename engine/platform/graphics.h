@@ -42,6 +42,10 @@ bool OpenGraphics(int width, int height, int depth, int hz, int flags);
 // the next OpenGraphics. EndRender closes both.
 void CloseGraphics();
 bool GraphicsOpen() noexcept;
+// Counts the contexts OpenGraphics has made. What a new context does not
+// share with the one before (occlusion queries) belongs to the context that
+// was current when it was made.
+unsigned ContextSerial() noexcept;
 // The 2D pixel projection of a target of that size: the whole target as the
 // viewport, the origin at its top left, one unit per pixel. Leaves the
 // model-view matrix current and as it was.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/platform/graphics.h"
 
 namespace engine {
 namespace {
@@ -12,10 +13,36 @@ namespace {
 struct QueryState {
   TQuery* active = nullptr;
   std::vector<GLuint> pool;
+  unsigned poolContext = 0;  // the context the pooled ids belong to
 };
 QueryState& QueryS() {
   static auto* s = new QueryState;
   return *s;
+}
+
+// The pool of the current context. Contexts do not share queries: the ids of
+// one that has gone mean nothing in the next, which hands out the same numbers
+// again, so they are dropped rather than given to a second live query.
+std::vector<GLuint>& Pool() {
+  auto& s = QueryS();
+  if (s.poolContext != platform::ContextSerial()) {
+    s.pool.clear();
+    s.poolContext = platform::ContextSerial();
+  }
+  return s.pool;
+}
+
+// An id of the current context: the last one released, else a new one.
+int TakeId() {
+  auto& pool = Pool();
+  if (!pool.empty()) {
+    const GLuint id = pool.back();
+    pool.pop_back();
+    return static_cast<int>(id);
+  }
+  GLuint q = 0;
+  glGenQueries(1, &q);
+  return static_cast<int>(q);
 }
 
 constexpr const char* kStillActive = "Query is still active.";
@@ -43,20 +70,14 @@ TQuery::TQuery() {
   // Without a current context (glGetString answers null) a query could only
   // ever count nothing.
   if (!glGenQueries || !glGetString(GL_VERSION)) RuntimeError("Occlusion queries need an open graphics context.");
-  if (!s.pool.empty()) {
-    id = static_cast<int>(s.pool.back());
-    s.pool.pop_back();
-    return;
-  }
-  GLuint q = 0;
-  glGenQueries(1, &q);
-  id = static_cast<int>(q);
+  id = TakeId();
+  context_ = platform::ContextSerial();
 }
 
 TQuery::~TQuery() {
   auto& s = QueryS();
   if (s.active == this) EndCounting();
-  s.pool.push_back(static_cast<GLuint>(id));
+  if (context_ == platform::ContextSerial()) Pool().push_back(static_cast<GLuint>(id));
 }
 
 void TQuery::Reset() {
@@ -72,6 +93,11 @@ void TQuery::Dump() {}
 void TQuery::DrawBegin() {
   auto& s = QueryS();
   if (s.active) RuntimeError(kStillActive);
+  // A query made under a context that has gone counts with an id of this one.
+  if (context_ != platform::ContextSerial()) {
+    id = TakeId();
+    context_ = platform::ContextSerial();
+  }
   everdrawn = 1;
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
@@ -89,6 +115,7 @@ void TQuery::DrawEnd() {
 
 int TQuery::Available() {
   if (!everdrawn) return 0;
+  if (context_ != platform::ContextSerial()) return 0;  // its answer went with its context
   if (_available) return 1;
   if (QueryS().active == this) return 0;  // still counting
   GLint ready = 0;

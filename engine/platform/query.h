@@ -1,7 +1,9 @@
 // One OpenGL occlusion query: the samples that passed the depth test while a
 // proxy shape was drawn between DrawBegin and DrawEnd. Query ids are recycled
 // through a pool (last released, first reused) instead of being deleted; at
-// most one query is active at a time.
+// most one query is active at a time. An id belongs to the graphics context it
+// was made under: a query drawn after a new context opened takes an id of the
+// new one, and the answer of one drawn before is not available.
 #pragma once
 
 #include "engine/core/class_registry.h"
@@ -34,6 +36,9 @@ class TQuery : public Object {
   int pixels = 10;
   int counter_bits = -1;
   int everdrawn = 0;
+
+ private:
+  unsigned context_ = 0;  // the graphics context the id belongs to
 };
 
 namespace query {

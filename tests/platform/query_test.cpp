@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/class_registry.h"
 #include "engine/core/error.h"
 #include "engine/core/object.h"
@@ -163,4 +165,20 @@ TEST(QueryClass, IsRegistered) {
   const ClassInfo* c = class_registry::Find("TQuery");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->base, &Object::StaticClass());
+}
+
+TEST_F(Queries, IdsOfAClosedContextAreNeverSharedWithTheNext) {
+  Ref<TQuery> released = New<TQuery>(), kept = New<TQuery>();
+  ASSERT_GT(Samples(*kept, -2), 0);
+  released.reset();
+  Collector::Collect();
+
+  // A new context hands out its own ids, the same numbers again.
+  SetUp();
+  EXPECT_EQ(kept->Available(), 0);  // its answer went with its context
+  Ref<TQuery> a = New<TQuery>(), b = New<TQuery>();
+  kept->Reset();
+  EXPECT_EQ(Samples(*kept, -10), 0);  // counted under an id of the new context
+  EXPECT_GT(Samples(*a, -2), 0);
+  EXPECT_EQ(std::set<int>({a->id, b->id, kept->id}).size(), 3u);
 }
