@@ -38,7 +38,10 @@ status=0
 # One display for the whole suite, which never resets: by default the X
 # server resets whenever its last client leaves, and a test that connected
 # just then lost its connection (SIGPIPE at its first request).
+# A ctest test is a whole test program or a shard of one: a failing one shows
+# its output whole, up to the last test it started and the sanitizers'
+# report at its exit.
 (cd "$build_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@") || status=$?
+  ctest --output-on-failure --test-output-size-failed 4000000 -j "$(nproc)" --timeout 600 "$@") || status=$?
 step_done "tests run ($build_dir)"
 exit "$status"

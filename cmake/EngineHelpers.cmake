@@ -27,10 +27,11 @@ function(engine_subsystem name)
   set_property(GLOBAL APPEND PROPERTY ENGINE_LAYER_USES "${name}:${uses_text}")
 endfunction()
 
-# engine_test(<name> [LABELS ...] [DEPS ...])
-# One GoogleTest executable test_<name> from every .cpp in tests/<name>/.
+# engine_test(<name> [LABELS ...] [DEPS ...] [SHARDS n] [TIMEOUT s] [COST c])
+# One GoogleTest executable test_<name> from every .cpp in tests/<name>/,
+# run by ctest as engine_gtest_runs says.
 function(engine_test name)
-  cmake_parse_arguments(ARG "" "" "LABELS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT;COST" "LABELS;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -40,25 +41,56 @@ function(engine_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   engine_test_code(test_${name})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  # Each suite runs in a small folder of its own: the engine registers its
+  # Each program runs in a small folder of its own: the engine registers its
   # current folder at start-up and writes its log there.
   set(rundir ${CMAKE_BINARY_DIR}/testrun/${name})
   file(MAKE_DIRECTORY ${rundir})
-  gtest_discover_tests(test_${name}
-    WORKING_DIRECTORY ${rundir}
-    TEST_LIST test_${name}_TESTS
-    DISCOVERY_TIMEOUT 60)
-  # Labels are set after discovery: PROPERTIES would split a list of them
-  # into separate property names. No test shares driver state with another
-  # run: the GL driver's shader cache is off (a warm cache once made the
-  # driver read freed memory).
-  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_labels.cmake)
-  file(WRITE ${labels_script}
-    "foreach(t IN LISTS test_${name}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};${ARG_LABELS}\"\n"
-    "    ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true)\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  set(extra)
+  foreach(property SHARDS TIMEOUT COST)
+    if(ARG_${property})
+      list(APPEND extra ${property} ${ARG_${property}})
+    endif()
+  endforeach()
+  engine_gtest_runs(test_${name} ${name} WORKING_DIRECTORY ${rundir} LABELS ${name} ${ARG_LABELS} ${extra})
+endfunction()
+
+# engine_gtest_runs(<program> <test name> [WORKING_DIRECTORY dir] [LABELS ...]
+#                   [SHARDS n] [TIMEOUT s] [COST c])
+# The ctest runs of a GoogleTest program: all its tests in one process, or,
+# with SHARDS, in n processes that each run every n-th test (GoogleTest's
+# sharding; named <test name>/1 to <test name>/n). A process per test cost
+# far more than the tests themselves: every start maps the GL driver and the
+# sanitizers' tables anew, and most tests take a few milliseconds. A test
+# that needs a process of its own, or settings in place before the engine
+# starts, runs itself as a child (tests/platform/child.h); a death test
+# forks as always. No run shares driver state with another: the GL driver's
+# shader cache is off (a warm cache once made the driver read freed memory).
+function(engine_gtest_runs program test_name)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SHARDS;TIMEOUT;COST" "LABELS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(properties)
+  foreach(property TIMEOUT COST)
+    if(ARG_${property})
+      list(APPEND properties ${property} ${ARG_${property}})
+    endif()
+  endforeach()
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    if(ARG_SHARDS EQUAL 1)
+      set(name ${test_name})
+      set(environment MESA_SHADER_CACHE_DISABLE=true)
+    else()
+      set(name ${test_name}/${shard})
+      math(EXPR index "${shard} - 1")
+      set(environment MESA_SHADER_CACHE_DISABLE=true GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${name} COMMAND ${program} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" ${properties})
+  endforeach()
 endfunction()
 
 # engine_unity_exclusions(<sources>...)

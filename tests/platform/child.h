@@ -12,6 +12,10 @@ namespace platform_test {
 
 inline engine::platform::ProcessResult RunChildTest(const std::string& test, std::vector<std::string> environment) {
   environment.push_back("THORNBEAM_TEST_CHILD=1");
+  // The parent may run as one shard of its program: the child's filter names
+  // one test, which must not be left to another shard.
+  environment.push_back("GTEST_TOTAL_SHARDS=1");
+  environment.push_back("GTEST_SHARD_INDEX=0");
   engine::platform::ProcessOptions options;
   options.environment = std::move(environment);
   options.timeoutMs = 60000;
