@@ -32,19 +32,6 @@ std::vector<GLuint>& Pool() {
   return s.pool;
 }
 
-// An id of the current context: the last one released, else a new one.
-int TakeId() {
-  auto& pool = Pool();
-  if (!pool.empty()) {
-    const GLuint id = pool.back();
-    pool.pop_back();
-    return static_cast<int>(id);
-  }
-  GLuint q = 0;
-  glGenQueries(1, &q);
-  return static_cast<int>(q);
-}
-
 constexpr const char* kStillActive = "Query is still active.";
 constexpr const char* kNoneActive = "No query is active.";
 
@@ -60,6 +47,22 @@ void EndCounting() {
 
 }  // namespace
 
+// The last id of the current context released, else a new one.
+void TQuery::TakeId() {
+  auto& pool = Pool();
+  GLuint q = 0;
+  if (!pool.empty()) {
+    q = pool.back();
+    pool.pop_back();
+  } else {
+    glGenQueries(1, &q);
+  }
+  id = static_cast<int>(q);
+  context_ = platform::ContextSerial();
+}
+
+bool TQuery::OfCurrentContext() const noexcept { return context_ == platform::ContextSerial(); }
+
 const ClassInfo& TQuery::StaticClass() {
   return DescribeClass<TQuery, Object>("TQuery");
 }
@@ -70,14 +73,13 @@ TQuery::TQuery() {
   // Without a current context (glGetString answers null) a query could only
   // ever count nothing.
   if (!glGenQueries || !glGetString(GL_VERSION)) RuntimeError("Occlusion queries need an open graphics context.");
-  id = TakeId();
-  context_ = platform::ContextSerial();
+  TakeId();
 }
 
 TQuery::~TQuery() {
   auto& s = QueryS();
   if (s.active == this) EndCounting();
-  if (context_ == platform::ContextSerial()) Pool().push_back(static_cast<GLuint>(id));
+  if (OfCurrentContext()) Pool().push_back(static_cast<GLuint>(id));
 }
 
 void TQuery::Reset() {
@@ -94,10 +96,7 @@ void TQuery::DrawBegin() {
   auto& s = QueryS();
   if (s.active) RuntimeError(kStillActive);
   // A query made under a context that has gone counts with an id of this one.
-  if (context_ != platform::ContextSerial()) {
-    id = TakeId();
-    context_ = platform::ContextSerial();
-  }
+  if (!OfCurrentContext()) TakeId();
   everdrawn = 1;
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
@@ -115,7 +114,7 @@ void TQuery::DrawEnd() {
 
 int TQuery::Available() {
   if (!everdrawn) return 0;
-  if (context_ != platform::ContextSerial()) return 0;  // its answer went with its context
+  if (!OfCurrentContext()) return 0;  // its answer went with its context
   if (_available) return 1;
   if (QueryS().active == this) return 0;  // still counting
   GLint ready = 0;

@@ -38,6 +38,10 @@ class TQuery : public Object {
   int everdrawn = 0;
 
  private:
+  // Takes an id of the current context.
+  void TakeId();
+  bool OfCurrentContext() const noexcept;
+
   unsigned context_ = 0;  // the graphics context the id belongs to
 };
 
